@@ -1,0 +1,27 @@
+#include <QIcon>
+
+#include "app/tfabout.h"
+#include "app/tform8.h"
+#include "kit/application.h"
+#include "kit/fonts.h"
+#include "kit/qtdialogs.h"
+
+int main(int argc, char** argv)
+{
+    kit::Application app(argc, argv);
+    app.setApplicationName("Orvex Tessaro");
+    app.setWindowIcon(QIcon(QPixmap(":/art/icon.png")));
+    // The about window closes by hiding; only the main window ends the program.
+    app.setQuitOnLastWindowClosed(false);
+    kit::RegisterFonts();
+    app.setFont(kit::DefaultFont());
+
+    kit::QtDialogs dialogs("Orvex Tessaro");
+    app.setDialogs(&dialogs);
+
+    TForm8 form8(dialogs);
+    Tfabout fabout;
+    form8.setAboutWindow(&fabout);
+    form8.show();
+    return app.exec();
+}

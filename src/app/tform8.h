@@ -1,0 +1,97 @@
+#pragma once
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include "kit/keyedwindow.h"
+
+namespace kit {
+class Dialogs;
+class FlatButton;
+class Label;
+class Picture;
+class RoundedShape;
+class TabStrip;
+}  // namespace kit
+namespace ui {
+class Page;
+}
+
+class Tfabout;
+
+// The tool pages, in tab order after the start page.
+enum class PageId { Char, Dotlin, Pixmora, Utils, Bitrune };
+
+// Makes the page of one tool as a child of the main window. Each page supplies
+// its own entry actions through ui::Page's hooks.
+using PageFactory = std::function<ui::Page*(PageId, QWidget* parent, kit::Dialogs&)>;
+ui::Page* MakeToolPage(PageId id, QWidget* parent, kit::Dialogs& dialogs);
+
+// The main window: a black rounded body with the header, the banner, the tab
+// strip, the six pages and the bottom bar with "Close".
+class TForm8 : public kit::KeyedWindow {
+    Q_OBJECT
+public:
+    explicit TForm8(kit::Dialogs& dialogs, const PageFactory& makePage = MakeToolPage);
+
+    void setAboutWindow(Tfabout* about) { about_ = about; }
+
+    // Handlers.
+    void FormShow();
+    void TabSet1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void Image5Click();
+    void TtaTClick();
+
+    // Controls, back to front.
+    kit::RoundedShape* Shape1;
+    kit::Picture* Image5;
+    kit::Label* Label6;
+    kit::Label* Label2;
+    kit::Label* Label1;
+    kit::Picture* Image1;
+    kit::Label* Label8;
+    kit::Label* Label9;
+    kit::Picture* Image2;
+    kit::FlatButton* TtaT;
+    kit::Picture* Image3;
+    kit::TabStrip* TabSet1;
+
+    ui::Page* Start;
+    ui::Page* PNChar;
+    ui::Page* PNDotlin;
+    ui::Page* PNPixmora;
+    ui::Page* PNUtils;
+    ui::Page* PNBitrune;
+
+    // The start page's contents.
+    kit::Label* Label3;
+    kit::FlatButton* SpeedButton1;
+    kit::FlatButton* SpeedButton2;
+    kit::FlatButton* SpeedButton3;
+    kit::FlatButton* SpeedButton4;
+    kit::FlatButton* SpeedButton5;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createFrame();
+    void createHeader();
+    void createPages(const PageFactory& makePage);
+    void createStartPage();
+    kit::FlatButton* createLauncher(int left, int top, const char* hint, const char* picture);
+
+    // A launcher's steps: the page's entry action before the switch, the pages
+    // hidden and shown in the given order, the tab index, the entry action after.
+    void Launch(ui::Page* page, std::initializer_list<std::pair<QWidget*, bool>> steps, int index);
+
+    kit::Dialogs& dialogs_;
+    Tfabout* about_ = nullptr;
+    bool formShown_ = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <string>
+#include <string_view>
+
+// The program's rules work on 8-bit Windows-1250 text; widgets speak Unicode.
+// These two functions are the only crossing between them.
+namespace kit {
+
+QString ToQt(std::string_view cp1250);
+std::string FromQt(const QString& text);  // characters outside the code page become '?'
+
+}  // namespace kit
