@@ -1,9 +1,9 @@
 #include "kit/keyedwindow.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QWindow>
 
 namespace kit {
 
@@ -85,7 +85,9 @@ void KeyedWindow::updateShape(const QRegion& dirty)
     if (area.isEmpty())
         return;
     rendering_ = true;
-    render(&shot_, area.boundingRect().topLeft(), area, DrawWindowBackground | DrawChildren);
+    // The region's top-left lands on the target offset; without IgnoreMask the
+    // current shape would clip the region and shift it.
+    render(&shot_, area.boundingRect().topLeft(), area, DrawWindowBackground | DrawChildren | IgnoreMask);
     rendering_ = false;
 
     const QRgb key = key_.rgb() & 0x00FFFFFF;
@@ -121,7 +123,11 @@ void KeyedWindow::updateShape(const QRegion& dirty)
         }
     }
     shape_ = shape;
-    setMask(shape_.isEmpty() ? QRegion(0, 0, 1, 1) : shape_);
+    // The shape goes to the native window only. A widget mask would also clip
+    // Qt's painting, and an area outside it would then never repaint - so a
+    // control that stops painting in the key colour could never show again.
+    if (QWindow* native = windowHandle())
+        native->setMask(shape_.isEmpty() ? QRegion(0, 0, 1, 1) : shape_);
 }
 
 }  // namespace kit

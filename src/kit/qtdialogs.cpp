@@ -1,6 +1,9 @@
 #include "kit/qtdialogs.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -16,11 +19,40 @@ QString DialogText(const std::string& cp1250)
     return text;
 }
 
+namespace {
+
+// Ctrl+C copies the whole box as text, the way desktop message boxes do; Qt's
+// box does that on some platforms only.
+class Box : public QMessageBox {
+public:
+    Box(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
+        : QMessageBox(icon, title, text, buttons)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event != QKeySequence::Copy) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        const QString rule = QStringLiteral("---------------------------\n");
+        QString buttonsText;
+        for (QAbstractButton* b : buttons())
+            buttonsText += b->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+        QGuiApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text() + u'\n' + rule +
+                                              buttonsText + u'\n' + rule);
+    }
+};
+
+}  // namespace
+
 QtDialogs::QtDialogs(const QString& programTitle) : title_(programTitle) {}
 
 int QtDialogs::run(QMessageBox& box)
 {
-    box.setTextFormat(Qt::PlainText);
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -31,13 +63,13 @@ int QtDialogs::run(QMessageBox& box)
 
 void QtDialogs::Message(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title_, ToQt(text), QMessageBox::Ok);
+    Box box(QMessageBox::NoIcon, title_, ToQt(text), QMessageBox::Ok);
     run(box);
 }
 
 bool QtDialogs::Confirm(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), DialogText(text),
+    Box box(QMessageBox::Question, QStringLiteral("Confirm"), DialogText(text),
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
@@ -46,13 +78,13 @@ bool QtDialogs::Confirm(const std::string& text)
 
 void QtDialogs::ErrorDialog(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), DialogText(text), QMessageBox::Ok);
+    Box box(QMessageBox::Critical, QStringLiteral("Error"), DialogText(text), QMessageBox::Ok);
     run(box);
 }
 
 void QtDialogs::ShowErrorBox(const std::string& finishedText)
 {
-    QMessageBox box(QMessageBox::Critical, title_, ToQt(finishedText), QMessageBox::Ok);
+    Box box(QMessageBox::Critical, title_, ToQt(finishedText), QMessageBox::Ok);
     run(box);
 }
 

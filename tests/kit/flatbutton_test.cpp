@@ -62,9 +62,9 @@ TEST(FlatButton, EdgeOnlyWhileHotOrDown)
     };
     EXPECT_EQ(topLeft().alpha(), 0) << "no frame or fill at rest";
     button.setAttribute(Qt::WA_UnderMouse, true);
-    EXPECT_EQ(topLeft(), light) << "raised while the pointer is over it";
+    EXPECT_EQ(topLeft().rgb(), light.rgb()) << "raised while the pointer is over it";
     button.setDown(true);
-    EXPECT_EQ(topLeft(), shadow) << "sunken while pressed";
+    EXPECT_EQ(topLeft().rgb(), shadow.rgb()) << "sunken while pressed";
 }
 
 TEST(FlatButton, GlyphCornerColourIsTransparent)

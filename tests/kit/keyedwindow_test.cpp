@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "kit/keyedwindow.h"
@@ -56,7 +57,7 @@ TEST(KeyedWindow, KeyColouredPixelsAreOutsideTheShapeAlsoWhenPaintedLater)
     EXPECT_FALSE(shape.contains(QPoint(95, 75)));
     EXPECT_TRUE(shape.contains(QPoint(10, 10)));
     EXPECT_TRUE(shape.contains(QPoint(35, 35)));
-    EXPECT_EQ(window.mask(), shape);
+    EXPECT_EQ(window.windowHandle()->mask(), shape);
 
     // A control that starts painting in the key colour becomes see-through...
     patch->setColor(teal);
