@@ -122,12 +122,17 @@ void KeyedWindow::updateShape(const QRegion& dirty)
                 shape += QRect(start, y, x - start, 1);
         }
     }
+    // What the old shape hid was never put on screen; after the shape grows it
+    // must be drawn again.
+    const QRegion uncovered = shape - shape_;
     shape_ = shape;
     // The shape goes to the native window only. A widget mask would also clip
     // Qt's painting, and an area outside it would then never repaint - so a
     // control that stops painting in the key colour could never show again.
     if (QWindow* native = windowHandle())
         native->setMask(shape_.isEmpty() ? QRegion(0, 0, 1, 1) : shape_);
+    if (!uncovered.isEmpty())
+        update(uncovered);
 }
 
 }  // namespace kit
