@@ -1,17 +1,15 @@
 #include "app/tform8.h"
 #include "ui/page.h"
 
-// The page of each tool. A tool whose page is not built yet shows an empty
-// black panel.
-ui::Page* MakeToolPage(PageId id, QWidget* parent, kit::Dialogs& /*dialogs*/)
+// The pages of the tools, created in tab order. A tool whose page is not built
+// yet shows an empty black panel.
+ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& /*dialogs*/)
 {
-    switch (id) {
-    case PageId::Char:
-    case PageId::Dotlin:
-    case PageId::Pixmora:
-    case PageId::Utils:
-    case PageId::Bitrune:
-        break;
-    }
-    return new ui::Page(parent);
+    ToolPages pages{};
+    pages.Char = new ui::Page(parent);
+    pages.Dotlin = new ui::Page(parent);
+    pages.Pixmora = new ui::Page(parent);
+    pages.Utils = new ui::Page(parent);
+    pages.Bitrune = new ui::Page(parent);
+    return pages;
 }

@@ -22,14 +22,14 @@ const char* const kBannerText =
     "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. ";
 }  // namespace
 
-TForm8::TForm8(kit::Dialogs& dialogs, const PageFactory& makePage)
+TForm8::TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages)
     : KeyedWindow(QSize(kWidth, kHeight), kTeal), dialogs_(dialogs)
 {
     setObjectName("Form8");
     setWindowTitle("Orvex Tessaro");
     setFont(kit::DefaultFont());
     createFrame();
-    createPages(makePage);
+    createPages(makePages);
 }
 
 void TForm8::createFrame()
@@ -110,24 +110,24 @@ void TForm8::createHeader()
     Label6->move(Label2->x() + Label2->width() + kHeaderGap, 20);
 }
 
-void TForm8::createPages(const PageFactory& makePage)
+void TForm8::createPages(const PagesFactory& makePages)
 {
     Start = new ui::Page(this);
     Start->setObjectName("Start");
+    Start->resize(616, 303);
     createStartPage();
 
-    auto make = [&](PageId id, const char* name, int width) {
-        ui::Page* page = makePage(id, this, dialogs_);
+    const ToolPages pages = makePages(this, dialogs_);
+    auto place = [](ui::Page* page, const char* name, int width) {
         page->setObjectName(name);
         page->resize(width, 303);
         return page;
     };
-    PNChar = make(PageId::Char, "PNChar", 616);
-    PNDotlin = make(PageId::Dotlin, "PNDotlin", 590);
-    PNPixmora = make(PageId::Pixmora, "PNPixmora", 590);
-    PNUtils = make(PageId::Utils, "PNUtils", 590);
-    PNBitrune = make(PageId::Bitrune, "PNBitrune", 606);
-    Start->resize(616, 303);
+    PNChar = place(pages.Char, "PNChar", 616);
+    PNDotlin = place(pages.Dotlin, "PNDotlin", 590);
+    PNPixmora = place(pages.Pixmora, "PNPixmora", 590);
+    PNUtils = place(pages.Utils, "PNUtils", 590);
+    PNBitrune = place(pages.Bitrune, "PNBitrune", 606);
 }
 
 void TForm8::createStartPage()

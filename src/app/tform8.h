@@ -19,20 +19,25 @@ class Page;
 
 class Tfabout;
 
-// The tool pages, in tab order after the start page.
-enum class PageId { Char, Dotlin, Pixmora, Utils, Bitrune };
-
-// Makes the page of one tool as a child of the main window. Each page supplies
-// its own entry actions through ui::Page's hooks.
-using PageFactory = std::function<ui::Page*(PageId, QWidget* parent, kit::Dialogs&)>;
-ui::Page* MakeToolPage(PageId id, QWidget* parent, kit::Dialogs& dialogs);
+// The five tool pages, children of the main window. Each page supplies its own
+// entry actions through ui::Page's hooks; the factory also wires what the pages
+// share (the history list, the colour action behind "Delete History").
+struct ToolPages {
+    ui::Page* Char;
+    ui::Page* Dotlin;
+    ui::Page* Pixmora;
+    ui::Page* Utils;
+    ui::Page* Bitrune;
+};
+using PagesFactory = std::function<ToolPages(QWidget* parent, kit::Dialogs&)>;
+ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs);
 
 // The main window: a black rounded body with the header, the banner, the tab
 // strip, the six pages and the bottom bar with "Close".
 class TForm8 : public kit::KeyedWindow {
     Q_OBJECT
 public:
-    explicit TForm8(kit::Dialogs& dialogs, const PageFactory& makePage = MakeToolPage);
+    explicit TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages = MakeToolPages);
 
     void setAboutWindow(Tfabout* about) { about_ = about; }
 
@@ -83,7 +88,7 @@ protected:
 private:
     void createFrame();
     void createHeader();
-    void createPages(const PageFactory& makePage);
+    void createPages(const PagesFactory& makePages);
     void createStartPage();
     kit::FlatButton* createLauncher(int left, int top, const char* hint, const char* picture);
 

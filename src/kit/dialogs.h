@@ -1,5 +1,8 @@
 #pragma once
+#include <QString>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -17,6 +20,12 @@ public:
     virtual bool Confirm(const std::string& text) = 0;
     // "Error", error icon, OK.
     virtual void ErrorDialog(const std::string& text) = 0;
+    // The colour dialog, opened with `initial` selected: the chosen explicit
+    // colour value (0x00BBGGRR), or nothing when cancelled.
+    virtual std::optional<std::int32_t> ChooseColor(std::int32_t initial) = 0;
+    // The file-open dialog, pre-filled with `initialPath`: the chosen file's
+    // full path, or nothing when cancelled.
+    virtual std::optional<QString> OpenFile(const QString& initialPath) = 0;
 
     // The error box: program title, error icon, OK, and the message finished
     // with a full stop where it needs one.

@@ -1,12 +1,15 @@
 #include "kit/qtdialogs.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 
+#include "kit/colors.h"
 #include "kit/text.h"
 
 namespace kit {
@@ -80,6 +83,27 @@ void QtDialogs::ErrorDialog(const std::string& text)
 {
     Box box(QMessageBox::Critical, QStringLiteral("Error"), DialogText(text), QMessageBox::Ok);
     run(box);
+}
+
+std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial)
+{
+    const QColor chosen = QColorDialog::getColor(ColorFromValue(initial), nullptr);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return ValueFromColor(chosen);
+}
+
+std::optional<QString> QtDialogs::OpenFile(const QString& initialPath)
+{
+    QFileDialog dialog(nullptr);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!initialPath.isEmpty())
+        dialog.selectFile(initialPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }
 
 void QtDialogs::ShowErrorBox(const std::string& finishedText)

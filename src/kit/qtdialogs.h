@@ -15,6 +15,8 @@ public:
     void Message(const std::string& text) override;
     bool Confirm(const std::string& text) override;
     void ErrorDialog(const std::string& text) override;
+    std::optional<std::int32_t> ChooseColor(std::int32_t initial) override;
+    std::optional<QString> OpenFile(const QString& initialPath) override;
 
 protected:
     void ShowErrorBox(const std::string& finishedText) override;

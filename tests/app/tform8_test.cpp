@@ -38,9 +38,9 @@ private:
 class MainWindow : public ::testing::Test {
 protected:
     MainWindow()
-        : form(dialogs, [this](PageId id, QWidget* parent, kit::Dialogs&) -> ui::Page* {
-              static const char* names[] = {"Char", "Dotlin", "Pixmora", "Utils", "Bitrune"};
-              return new LoggingPage(parent, names[static_cast<int>(id)], log);
+        : form(dialogs, [this](QWidget* parent, kit::Dialogs&) {
+              auto make = [&](const char* name) { return new LoggingPage(parent, name, log); };
+              return ToolPages{make("Char"), make("Dotlin"), make("Pixmora"), make("Utils"), make("Bitrune")};
           })
     {
         // Connected after the window's own handler, so it logs when TabSet1Click has ended.

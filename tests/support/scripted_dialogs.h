@@ -11,7 +11,7 @@ namespace testing_support {
 class ScriptedDialogs : public kit::Dialogs {
 public:
     struct Shown {
-        std::string kind;  // "message", "confirm", "error dialog", "error box"
+        std::string kind;  // "message", "confirm", "error dialog", "error box", "color", "open"
         std::string text;
     };
 
@@ -26,8 +26,28 @@ public:
         return yes;
     }
     void ErrorDialog(const std::string& text) override { shown.push_back({"error dialog", text}); }
+    std::optional<std::int32_t> ChooseColor(std::int32_t initial) override
+    {
+        shown.push_back({"color", std::to_string(initial)});
+        if (colors.empty())
+            return std::nullopt;  // cancelled
+        const auto answer = colors.front();
+        colors.pop_front();
+        return answer;
+    }
+    std::optional<QString> OpenFile(const QString& initialPath) override
+    {
+        shown.push_back({"open", initialPath.toStdString()});
+        if (files.empty())
+            return std::nullopt;  // cancelled
+        const auto answer = files.front();
+        files.pop_front();
+        return answer;
+    }
 
-    std::deque<bool> answers;
+    std::deque<bool> answers;                        // Confirm: true for Yes
+    std::deque<std::optional<std::int32_t>> colors;  // ChooseColor: nothing for Cancel
+    std::deque<std::optional<QString>> files;        // OpenFile: nothing for Cancel
     std::vector<Shown> shown;
 
 protected:
