@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QIcon>
 
 #include "app/tfabout.h"
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     kit::Application app(argc, argv);
+    // One look on every desktop: the controls draw their classic shapes over it.
+    QApplication::setStyle("Fusion");
     app.setApplicationName("Orvex Tessaro");
     app.setWindowIcon(QIcon(QPixmap(":/art/icon.png")));
     // The about window closes by hiding; only the main window ends the program.

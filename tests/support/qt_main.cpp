@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
     return RUN_ALL_TESTS();
