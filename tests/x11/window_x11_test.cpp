@@ -2,12 +2,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/tform8.h"
 #include "kit/fonts.h"
 #include "../support/scripted_dialogs.h"
-#include "xname.h"
+#include "xhelpers.h"
 
 namespace {
 
@@ -93,6 +94,14 @@ TEST_F(MainWindowOnX, AControlPaintedInTheKeyColourBecomesSeeThroughAndComesBack
     EXPECT_EQ(at(Screen(), 310, 310), kDesktop);
     paint(Qt::red);
     EXPECT_EQ(at(Screen(), 310, 310), QColor(Qt::red));
+}
+
+TEST_F(MainWindowOnX, ACloseRequestEndsTheEventLoopWithExitCodeZero)
+{
+    QTimer::singleShot(50, [&] { XSendDeleteWindow(form.winId()); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });  // in case nothing ends it
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace
