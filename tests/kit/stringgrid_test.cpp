@@ -1,0 +1,174 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "kit/stringgrid.h"
+
+namespace {
+
+// A grid shaped like the word table: no fixed cells, 20-pixel cells, editing.
+struct WordGrid : ::testing::Test {
+    kit::StringGrid grid;
+    WordGrid()
+    {
+        grid.setFixedRows(0);
+        grid.setFixedCols(0);
+        grid.setColCount(9);
+        grid.setRowCount(1);
+        grid.setDefaultColWidth(20);
+        grid.setDefaultRowHeight(20);
+        grid.setOptions(kit::StringGrid::HorzLine | kit::StringGrid::VertLine |
+                        kit::StringGrid::RangeSelect | kit::StringGrid::Editing);
+        grid.setColor(QColor(0, 128, 0));
+        grid.setTextColor(Qt::white);
+        grid.resize(337, 305);
+        grid.show();
+    }
+    QPoint centre(int col, int row) const { return grid.cellRect(col, row).center(); }
+    QImage shot() { return grid.viewport()->grab().toImage(); }
+};
+
+TEST_F(WordGrid, ScrollsByRowIndexThroughAHugeTable)
+{
+    grid.setRowCount(1 << 30);
+    QApplication::processEvents();
+    QScrollBar* bar = grid.verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), (1 << 30) - grid.visibleRowCount());
+
+    grid.store().SetWordDigits(30, 0);
+    grid.setColCount(30);
+    grid.setCurrentCell(29, (1 << 30) - 1);
+    EXPECT_EQ(grid.topRow() + grid.visibleRowCount() - 1, (1 << 30) - 1)
+        << "scrolled just enough to show the last row whole";
+    const QRect last = grid.cellRect(29, (1 << 30) - 1);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_LE(last.bottom(), grid.viewport()->height());
+    EXPECT_EQ(grid.cellAt(last.center()), QPoint(29, (1 << 30) - 1));
+
+    grid.setCurrentCell(0, 5);
+    EXPECT_EQ(grid.topRow(), 5) << "moving up shows the row at the top";
+    grid.setCurrentCell(0, 6);
+    EXPECT_EQ(grid.topRow(), 5) << "a row in view does not scroll";
+}
+
+TEST_F(WordGrid, PaintsCellTextAndLinesInItsColours)
+{
+    grid.setCell(1, 0, "1");
+    grid.setFocus();
+    grid.setCurrentCell(3, 0);
+    grid.clearFocus();
+    const QImage img = shot();
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 128, 0)) << "a cell's background";
+    EXPECT_EQ(img.pixelColor(20, 10), QColor(192, 192, 192)) << "vertical line right of column 0";
+    EXPECT_EQ(img.pixelColor(10, 20), QColor(192, 192, 192)) << "horizontal line below row 0";
+    bool white = false;
+    for (int x = 22; x < 41; ++x)
+        for (int y = 0; y < 20; ++y)
+            white |= img.pixelColor(x, y).green() > 220 && img.pixelColor(x, y).red() > 180;
+    EXPECT_TRUE(white) << "the digit is drawn in the text colour";
+
+    grid.setOptions(kit::StringGrid::Options());
+    EXPECT_EQ(shot().pixelColor(20, 10), QColor(0, 128, 0)) << "lines switched off";
+}
+
+TEST_F(WordGrid, MouseAndShiftKeysSelectRanges)
+{
+    grid.setRowCount(16);
+    QSignalSpy current(&grid, &kit::StringGrid::currentCellChanged);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(1, 1));
+    EXPECT_EQ(QPoint(grid.col(), grid.row()), QPoint(1, 1));
+    EXPECT_EQ(current.count(), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3, 4));
+    EXPECT_EQ(grid.selection(), QRect(QPoint(1, 1), QPoint(3, 4)));
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selection(), QRect(QPoint(1, 1), QPoint(4, 4)));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.selection(), QRect(QPoint(4, 5), QPoint(4, 5))) << "a plain key collapses the range";
+
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(0, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre(2, 2)), grid.viewport()->mapToGlobal(QPointF(centre(2, 2))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(2, 2));
+    EXPECT_EQ(grid.selection(), QRect(QPoint(0, 0), QPoint(2, 2))) << "dragging";
+
+    grid.setOptions(kit::StringGrid::Options());
+    QTest::keyClick(&grid, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selection(), QRect(QPoint(1, 2), QPoint(1, 2))) << "no ranges without the option";
+}
+
+TEST_F(WordGrid, TypingReplacesTheCellEscKeepsIt)
+{
+    grid.setRowCount(4);
+    grid.setCell(2, 1, "old");
+    QSignalSpy edited(&grid, &kit::StringGrid::cellEdited);
+    grid.setFocus();
+    grid.setCurrentCell(2, 1);
+    QTest::keyClicks(&grid, "x");
+    ASSERT_TRUE(grid.isEditing());
+    auto* editor = grid.findChild<QLineEdit*>("InplaceEditor");
+    QTest::keyClicks(editor, "y");
+    QKeyEvent zcaron(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ž"));
+    QApplication::sendEvent(editor, &zcaron);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.cell(2, 1), "xy\x9e") << "typed text replaces the cell, kept as 8-bit text";
+    EXPECT_EQ(edited.count(), 1);
+
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClicks(&grid, "q");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(grid.cell(2, 2), "") << "Esc drops the typing";
+
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_EQ(editor->text(), "");
+    QTest::keyClicks(editor, "z");
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(grid.cell(2, 2), "z") << "moving away keeps the typing";
+    EXPECT_EQ(grid.row(), 1);
+
+    grid.setOptions(kit::StringGrid::RangeSelect);
+    QTest::keyClicks(&grid, "w");
+    EXPECT_FALSE(grid.isEditing()) << "no editing without the option";
+}
+
+// The character table's shape: a green fixed row, two columns, vertical bar only.
+TEST(StringGrid, FixedRowStaysWhileRowsScroll)
+{
+    kit::StringGrid grid;
+    grid.setColCount(2);
+    grid.setRowCount(257);
+    grid.setFixedCols(0);
+    grid.setFixedRows(1);
+    grid.setColWidth(0, 43);
+    grid.setColWidth(1, 146);
+    grid.setDefaultRowHeight(24);
+    grid.setColor(Qt::black);
+    grid.setFixedColor(QColor(0, 128, 0));
+    grid.setScrollBars(kit::StringGrid::ScrollBars::Vertical);
+    grid.setOptions(kit::StringGrid::HorzLine | kit::StringGrid::VertLine | kit::StringGrid::RowSelect);
+    grid.resize(211, 250);
+    grid.show();
+    grid.setCellText(0, 0, "Code");
+
+    grid.setCurrentCell(0, 200);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(grid.topRow() + grid.visibleRowCount() - 1, 200);
+    EXPECT_EQ(grid.cellAt(QPoint(5, 5)), QPoint(0, 0)) << "the fixed row stays on top";
+    EXPECT_EQ(grid.cellAt(QPoint(50, 30)), QPoint(1, grid.topRow()));
+    const QImage img = grid.viewport()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(40, 3), QColor(0, 128, 0));
+    EXPECT_EQ(grid.selection(), QRect(QPoint(0, 200), QPoint(1, 200))) << "the whole row is selected";
+
+    grid.setCurrentCell(1, 0);
+    EXPECT_EQ(grid.row(), 1) << "the fixed row cannot be current";
+    EXPECT_EQ(grid.topRow(), 1);
+}
+
+}  // namespace
