@@ -1,14 +1,16 @@
 #include "app/tform8.h"
+#include "ui/dotlinpage.h"
 #include "ui/page.h"
+#include "ui/pixmorapage.h"
 
 // The pages of the tools, created in tab order. A tool whose page is not built
 // yet shows an empty black panel.
-ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& /*dialogs*/)
+ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs)
 {
     ToolPages pages{};
     pages.Char = new ui::Page(parent);
-    pages.Dotlin = new ui::Page(parent);
-    pages.Pixmora = new ui::Page(parent);
+    pages.Dotlin = new ui::DotlinPage(parent, dialogs);
+    pages.Pixmora = new ui::PixmoraPage(parent, dialogs);
     pages.Utils = new ui::Page(parent);
     pages.Bitrune = new ui::Page(parent);
     return pages;

@@ -1,0 +1,30 @@
+#pragma once
+#include <QImage>
+
+#include "kit/picturereader.h"
+
+namespace kit {
+
+// Windows icon files. The load checks the six-byte header only: fewer bytes
+// are a "Stream read error", a resource type above 1 is "Icon image is not
+// valid", and type 0 stands for the system's standard application icon. The
+// image is chosen and decoded when the picture is first drawn: of several, the
+// one nearest 32 x 32 pixels, then the deepest the screen can show. Images are
+// device-independent bitmaps (with their transparency mask) or PNG files.
+class IcoReader : public PictureReader {
+public:
+    explicit IcoReader(int screenDepth = 32) : screenDepth_(screenDepth) {}
+
+    Graphic Read(std::span<const std::uint8_t> bytes) const override;
+    std::string InvalidMessage() const override;
+
+    // The chosen image of an icon file, decoded; throws "Icon image is not valid".
+    static QImage DecodeIcon(std::span<const std::uint8_t> bytes, int screenDepth);
+    // The system's standard application icon, 32 x 32.
+    static QImage StandardApplicationIcon();
+
+private:
+    int screenDepth_;
+};
+
+}  // namespace kit

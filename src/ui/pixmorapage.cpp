@@ -1,0 +1,90 @@
+#include "ui/pixmorapage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "core/picturename.h"
+#include "kit/dialogs.h"
+#include "kit/edit.h"
+#include "kit/flatbutton.h"
+#include "kit/label.h"
+#include "kit/pictureview.h"
+
+namespace ui {
+namespace {
+
+int ScreenDepth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 32;
+}
+
+}  // namespace
+
+PixmoraPage::PixmoraPage(QWidget* parent, kit::Dialogs& dialogs)
+    : Page(parent), dialogs_(dialogs), ico_(ScreenDepth())
+{
+    Label7 = new kit::Label(this, "Image file:");
+    Label7->setObjectName("Label7");
+    Label7->move(8, 8);
+
+    Edit1 = new kit::Edit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(65, 6, 448, 19);
+    Edit1->setBorder(kit::Edit::Border::Flat);
+    Edit1->setColors(QColor(0, 128, 0), Qt::white);
+
+    SpeedButton7 = new kit::FlatButton(this);
+    SpeedButton7->setObjectName("SpeedButton7");
+    SpeedButton7->setGeometry(519, 4, 66, 22);
+    SpeedButton7->setCaption("Open");
+    connect(SpeedButton7, &kit::FlatButton::clicked, this, kit::Guarded(dialogs_, [this] { SpeedButton7Click(); }));
+
+    Image4 = new kit::PictureView(this);
+    Image4->setObjectName("Image4");
+    Image4->setGeometry(8, 31, 577, 266);
+    connect(Image4, &kit::PictureView::decodeFailed, this, [this](const std::string& message) {
+        kit::Guard(dialogs_, [&] { dialogs_.ErrorBox(message); });
+    });
+}
+
+void PixmoraPage::SpeedButton7Click() { OpenPicture(); }
+
+const kit::PictureReader* PixmoraPage::ReaderFor(const QString& name) const
+{
+    const QByteArray bytes = QFile::encodeName(name);
+    switch (core::PictureKindOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    case core::PictureKind::Bitmap:
+        return &bmp_;
+    case core::PictureKind::Icon:
+        return &ico_;
+    case core::PictureKind::Jpeg:
+        return &jpeg_;
+    case core::PictureKind::Unsupported:
+        break;
+    }
+    return nullptr;
+}
+
+void PixmoraPage::OpenPicture()
+{
+    const std::optional<QString> chosen = dialogs_.OpenFile(OpenDialog1.FileName);
+    if (!chosen)
+        return;
+    const QString name = *chosen;
+    OpenDialog1.FileName = name;
+    // The dialog is not told to restore the current directory: it stays at the
+    // chosen file's folder, where the Bitrune report then goes.
+    QDir::setCurrent(QFileInfo(name).absolutePath());
+
+    if (const kit::PictureReader* reader = ReaderFor(name))
+        Image4->setGraphic(reader->Load(name));  // a failed load throws: picture and name box stay
+    else
+        dialogs_.Message("File type not supported");
+    Edit1->setText(name);
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+
+#include "kit/bmpreader.h"
+#include "kit/icoreader.h"
+#include "kit/jpegreader.h"
+#include "ui/page.h"
+
+namespace kit {
+class Dialogs;
+class Edit;
+class FlatButton;
+class Label;
+class PictureView;
+}  // namespace kit
+
+namespace ui {
+
+// Pixmora: shows one picture file at a time, chosen in the file-open dialog.
+class PixmoraPage : public Page {
+    Q_OBJECT
+public:
+    PixmoraPage(QWidget* parent, kit::Dialogs& dialogs);
+
+    // Handlers.
+    void SpeedButton7Click();
+    void OpenPicture();
+
+    // Controls.
+    kit::Label* Label7;
+    kit::Edit* Edit1;
+    kit::FlatButton* SpeedButton7;
+    kit::PictureView* Image4;
+    // What the file-open dialog keeps between uses: the name chosen last,
+    // which fills its name box the next time.
+    struct OpenDialog {
+        QString FileName;
+    } OpenDialog1;
+
+private:
+    // The reader for a file name's extension; none for an unsupported one.
+    const kit::PictureReader* ReaderFor(const QString& name) const;
+
+    kit::Dialogs& dialogs_;
+    kit::BmpReader bmp_;
+    kit::IcoReader ico_;
+    kit::JpegReader jpeg_;
+};
+
+}  // namespace ui
