@@ -1,0 +1,33 @@
+#pragma once
+#include <QPlainTextEdit>
+#include <QStringList>
+
+namespace kit {
+
+// A multi-line edit box with the classic sunken edge. It wraps its text at the
+// right edge (at a word boundary, or inside a word too long for a row), shows no
+// scroll bars and passes Tab on to the next control. Colours are set directly.
+class Memo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit Memo(QWidget* parent = nullptr);
+
+    void setColors(const QColor& background, const QColor& text);
+
+    // The rows as the box shows them, first to last: a line the box wraps gives
+    // one row per piece, split where it wraps. A last row that is empty (an empty
+    // box, or text ending in a line break) is not a row; empty rows elsewhere are.
+    QStringList rows() const;
+
+    // Adds the lines at the end of the text, each ended by a line break, as one
+    // edit, and scrolls the end into view.
+    void appendLines(const QStringList& lines);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void paintEdge();
+};
+
+}  // namespace kit

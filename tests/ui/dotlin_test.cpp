@@ -1,0 +1,204 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "core/morse.h"
+#include "kit/label.h"
+#include "kit/memo.h"
+#include "kit/text.h"
+#include "scripted_dialogs.h"
+#include "ui/dotlinpage.h"
+
+namespace {
+
+using testing_support::ScriptedDialogs;
+
+const QString kSeparator(37, QChar('-'));
+
+// A shown page with real key and mouse input.
+class Dotlin {
+public:
+    Dotlin() : page(nullptr, dialogs)
+    {
+        page.show();
+        page.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+
+    // Types the text into the input box; "\n" is the Enter key.
+    void type(const QString& text)
+    {
+        page.Memo1->setFocus();
+        const QStringList pieces = text.split('\n');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(page.Memo1, Qt::Key_Return);
+            for (QChar ch : pieces[i])
+                typeChar(ch);
+        }
+    }
+    // A key that types one character; QTest maps only ASCII characters to keys.
+    void typeChar(QChar ch)
+    {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(page.Memo1, ch.toLatin1());
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(page.Memo1, &press);
+        QApplication::sendEvent(page.Memo1, &release);
+    }
+    void press() { QTest::mouseClick(page.Button1, Qt::LeftButton); }
+    QString output() const { return page.Memo2->toPlainText(); }
+
+    ScriptedDialogs dialogs;
+    ui::DotlinPage page;
+};
+
+QString Translated(const QStringList& rows)
+{
+    std::vector<std::string> lines;
+    for (const QString& row : rows)
+        lines.push_back(kit::FromQt(row));
+    QString out;
+    for (const std::string& line : core::TranslateToMorse(lines))
+        out += kit::ToQt(line) + '\n';
+    return out;
+}
+
+// The rows the box shows, read off where it draws its caret before each character.
+QStringList ShownRows(kit::Memo* memo)
+{
+    QStringList rows;
+    for (QTextBlock block = memo->document()->firstBlock(); block.isValid(); block = block.next()) {
+        std::map<int, QString> byTop;
+        const QString text = block.text();
+        if (text.isEmpty())
+            byTop[0];
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + static_cast<int>(i));
+            byTop[memo->cursorRect(cursor).top()] += text[i];
+        }
+        for (const auto& [top, row] : byTop)
+            rows.append(row);
+    }
+    if (rows.last().isEmpty())
+        rows.removeLast();
+    return rows;
+}
+
+TEST(DotlinPage, ControlsStandWhereTheyBelongAndStartAsTheyShould)
+{
+    Dotlin d;
+    ui::DotlinPage& p = d.page;
+    const std::pair<QWidget*, QRect> places[] = {
+        {p.Memo1, {56, 32, 513, 69}},  {p.Memo2, {56, 136, 513, 161}},
+        {p.Button1, {490, 4, 75, 25}}, {p.CheckBox1, {384, 8, 97, 17}},
+    };
+    for (const auto& [control, rect] : places)
+        EXPECT_EQ(control->geometry(), rect) << control->objectName().toStdString();
+    EXPECT_EQ(p.T->pos(), QPoint(56, 8));
+    EXPECT_EQ(p.T->text(), "Text to translate");
+    EXPECT_EQ(p.Label4->pos(), QPoint(56, 112));
+    EXPECT_EQ(p.Label4->text(), "Translated Text");
+    EXPECT_EQ(p.Button1->text(), "Translate");
+    EXPECT_EQ(p.CheckBox1->text(), "Back Translate");
+    EXPECT_FALSE(p.CheckBox1->isEnabled());
+    EXPECT_FALSE(p.CheckBox1->isChecked());
+    EXPECT_TRUE(p.Memo2->isReadOnly());
+    EXPECT_TRUE(p.Memo2->font().bold());
+    EXPECT_FALSE(p.Memo1->font().bold());
+    EXPECT_EQ(p.Memo2->palette().color(QPalette::Text), QColor(0, 128, 0));
+    EXPECT_EQ(p.Memo1->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_TRUE(d.output().isEmpty());
+
+    // Tab order: input, output, button (the disabled check box takes no focus).
+    p.Memo1->setFocus();
+    QTest::keyClick(p.Memo1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), p.Memo2);
+    QTest::keyClick(p.Memo2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), p.Button1);
+}
+
+TEST(DotlinPage, EachPressAppendsOneLinePerInputRowThenTheSeparator)
+{
+    struct Case {
+        QString typed;
+        QString appended;
+    };
+    const Case cases[] = {
+        {"", kSeparator + "\n"},
+        {"SOS", "|. . .|- - -|. . .|\n" + kSeparator + "\n"},
+        {QString::fromUtf8("Ahoj světe"), "|. -|. . . .|- - -|. - - -||. . .|. . . -|.|-|.|\n" + kSeparator + "\n"},
+        {QString::fromUtf8("Čaj (3)"), "|- . - .|. -|. - - -||- . - - . -|. . . - -|- . - - . -|\n" + kSeparator + "\n"},
+        {"a\n\nb", "|. -|\n|\n|- . . .|\n" + kSeparator + "\n"},
+        {"a\n", "|. -|\n" + kSeparator + "\n"},
+        {"\n", "|\n" + kSeparator + "\n"},
+        // Not in the code page: reaches the rules as "?".
+        {QString::fromUtf8("ж"), "|. . - - . .|\n" + kSeparator + "\n"},
+    };
+    for (const Case& c : cases) {
+        Dotlin d;
+        d.type(c.typed);
+        d.press();
+        EXPECT_EQ(d.output(), c.appended) << c.typed.toStdString();
+        EXPECT_EQ(d.page.Memo1->toPlainText(), c.typed);
+        EXPECT_TRUE(d.dialogs.shown.empty());
+    }
+}
+
+TEST(DotlinPage, TranslatesTheRowsAsTheInputBoxWrapsThem)
+{
+    const QString inputs[] = {
+        QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy, ") + QString::fromUtf8("a potom ještě jednou ") +
+            "and once more in English, just to be sure it wraps: SOS SOS SOS.",
+        QString(130, QChar('x')) + "\nshort\n\n" + QString(40, QChar('-')) + " tail",
+    };
+    for (const QString& input : inputs) {
+        Dotlin d;
+        d.type(input);
+        const QStringList shown = ShownRows(d.page.Memo1);
+        ASSERT_GT(shown.size(), input.count('\n') + 1) << "the long line must wrap";
+        EXPECT_EQ(shown.join(""), QString(input).remove('\n')) << "rows hold every character once";
+        EXPECT_EQ(d.page.Memo1->rows(), shown);
+        d.press();
+        EXPECT_EQ(d.output(), Translated(shown));
+    }
+}
+
+TEST(DotlinPage, TwoPressesAppendTheBlockTwiceAndTheOutputStaysCopyableOnly)
+{
+    Dotlin d;
+    d.type("SOS\nsos");
+    d.press();
+    d.press();
+    const QString block = "|. . .|- - -|. . .|\n|. . .|- - -|. . .|\n" + kSeparator + "\n";
+    EXPECT_EQ(d.output(), block + block);
+
+    // Typing and pasting into the output box change nothing; selecting and copying work.
+    d.page.Memo2->setFocus();
+    QTest::keyClicks(d.page.Memo2, "xyz");
+    QTest::keyClick(d.page.Memo2, Qt::Key_Backspace);
+    QTest::keyClick(d.page.Memo2, Qt::Key_Delete);
+    QApplication::clipboard()->setText("pasted");
+    QTest::keyClick(d.page.Memo2, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.output(), block + block);
+    QTest::keyClick(d.page.Memo2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d.page.Memo2, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), block + block);
+
+    // A later press still appends at the end, whatever was selected.
+    d.press();
+    EXPECT_EQ(d.output(), block + block + block);
+}
+
+}  // namespace
