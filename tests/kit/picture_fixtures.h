@@ -1,0 +1,255 @@
+#pragma once
+// Small picture files built in memory, byte by byte, for the reader tests.
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void Put16(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void Put32(Bytes& b, std::uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// A bitmap's info header (40 bytes unless `core` asks for the 12-byte OS/2
+// one), its colour table (0x00RRGGBB each) and its stored rows.
+struct Dib {
+    int width = 1;
+    int height = 1;  // negative: top-down
+    int bits = 24;
+    std::uint32_t compression = 0;
+    bool core = false;
+    std::vector<std::uint32_t> palette;
+    std::vector<std::uint32_t> masks;  // written after the header (bit fields)
+    std::uint32_t colorsUsed = 0;
+    std::uint32_t sizeImage = 0;
+    Bytes pixels;
+
+    Bytes Header() const
+    {
+        Bytes b;
+        if (core) {
+            Put32(b, 12);
+            Put16(b, static_cast<unsigned>(width));
+            Put16(b, static_cast<unsigned>(height));
+            Put16(b, 1);
+            Put16(b, static_cast<unsigned>(bits));
+        } else {
+            Put32(b, 40);
+            Put32(b, static_cast<std::uint32_t>(width));
+            Put32(b, static_cast<std::uint32_t>(height));
+            Put16(b, 1);
+            Put16(b, static_cast<unsigned>(bits));
+            Put32(b, compression);
+            Put32(b, sizeImage);
+            Put32(b, 2835);
+            Put32(b, 2835);
+            Put32(b, colorsUsed);
+            Put32(b, 0);
+            for (std::uint32_t m : masks)
+                Put32(b, m);
+        }
+        for (std::uint32_t c : palette) {
+            b.push_back(static_cast<std::uint8_t>(c));
+            b.push_back(static_cast<std::uint8_t>(c >> 8));
+            b.push_back(static_cast<std::uint8_t>(c >> 16));
+            if (!core)
+                b.push_back(0);
+        }
+        return b;
+    }
+};
+
+// A whole bitmap file: "BM", sizes, and the pixels right after the colour table.
+inline Bytes Bmp(const Dib& dib)
+{
+    const Bytes header = dib.Header();
+    Bytes b = {'B', 'M'};
+    Put32(b, static_cast<std::uint32_t>(14 + header.size() + dib.pixels.size()));
+    Put32(b, 0);
+    Put32(b, static_cast<std::uint32_t>(14 + header.size()));
+    Append(b, header);
+    Append(b, dib.pixels);
+    return b;
+}
+
+// Rows padded to 4 bytes, given as lists of bytes.
+inline Bytes Rows(const std::vector<Bytes>& rows)
+{
+    Bytes b;
+    for (const Bytes& r : rows) {
+        Append(b, r);
+        for (std::size_t i = r.size(); i % 4 != 0; ++i)
+            b.push_back(0);
+    }
+    return b;
+}
+
+struct IconImage {
+    int width;   // as the directory says (256 is written as 0)
+    int height;
+    int bits;
+    Bytes data;  // a DIB (header with doubled height, pixels, mask) or a PNG file
+};
+
+inline Bytes Ico(const std::vector<IconImage>& images, unsigned type = 1)
+{
+    Bytes b;
+    Put16(b, 0);
+    Put16(b, type);
+    Put16(b, static_cast<unsigned>(images.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (const IconImage& im : images) {
+        b.push_back(static_cast<std::uint8_t>(im.width));
+        b.push_back(static_cast<std::uint8_t>(im.height));
+        b.push_back(0);
+        b.push_back(0);
+        Put16(b, 1);
+        Put16(b, static_cast<unsigned>(im.bits));
+        Put32(b, static_cast<std::uint32_t>(im.data.size()));
+        Put32(b, offset);
+        offset += static_cast<std::uint32_t>(im.data.size());
+    }
+    for (const IconImage& im : images)
+        Append(b, im.data);
+    return b;
+}
+
+// An icon image of one colour (0x00RRGGBB) as a 32-bit DIB with an opaque
+// alpha channel, or with `bits` 4 as a two-colour 4-bit one whose mask makes
+// the top-left pixel transparent.
+inline IconImage SolidIconImage(int size, int bits, std::uint32_t color)
+{
+    Dib dib;
+    dib.width = size;
+    dib.height = 2 * size;
+    dib.bits = bits;
+    Bytes xorRows, andRows;
+    const int xorStride = ((size * bits + 31) / 32) * 4;
+    const int andStride = ((size + 31) / 32) * 4;
+    for (int y = 0; y < size; ++y) {
+        Bytes row(static_cast<std::size_t>(xorStride), 0);
+        for (int x = 0; x < size; ++x) {
+            if (bits == 32) {
+                row[4 * x] = color & 0xFF;
+                row[4 * x + 1] = (color >> 8) & 0xFF;
+                row[4 * x + 2] = (color >> 16) & 0xFF;
+                row[4 * x + 3] = 0xFF;
+            } else {
+                row[x / 2] |= static_cast<std::uint8_t>((x & 1) ? 1 : 0x10);
+            }
+        }
+        Append(xorRows, row);
+        Bytes mask(static_cast<std::size_t>(andStride), 0);
+        if (y == size - 1)  // the stored last row is the top row
+            mask[0] = 0x80;
+        Append(andRows, mask);
+    }
+    if (bits == 4) {
+        dib.palette = {0x000000, color};
+        dib.colorsUsed = 2;
+    }
+    dib.pixels = xorRows;
+    Append(dib.pixels, andRows);
+    Bytes data = dib.Header();
+    Append(data, dib.pixels);
+    return {size, size, bits, data};
+}
+
+inline IconImage PngIconImage(int size, QRgb color)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {size, size, 32, Bytes(png.begin(), png.end())};
+}
+
+// A JPEG written by libjpeg. `pixel` gives the input components of (x, y):
+// 1 for greyscale, 3 for RGB, 4 for CMYK (stored with an Adobe marker).
+struct JpegSpec {
+    int width = 16;
+    int height = 16;
+    J_COLOR_SPACE space = JCS_RGB;
+    bool progressive = false;
+    std::function<std::vector<std::uint8_t>(int x, int y)> pixel;
+    std::vector<jpeg_scan_info> scans;  // a scan script of its own, if any
+};
+
+inline Bytes Jpeg(const JpegSpec& spec)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
+    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
+    cinfo.in_color_space = spec.space;
+    cinfo.input_components = spec.space == JCS_GRAYSCALE ? 1 : spec.space == JCS_CMYK ? 4 : 3;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (spec.progressive)
+        jpeg_simple_progression(&cinfo);
+    if (!spec.scans.empty()) {
+        cinfo.scan_info = spec.scans.data();
+        cinfo.num_scans = static_cast<int>(spec.scans.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width * cinfo.input_components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < spec.width; ++x) {
+            const auto p = spec.pixel(x, y);
+            std::copy(p.begin(), p.end(), row.begin() + x * cinfo.input_components);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(out, out + outSize);
+    std::free(out);
+    return bytes;
+}
+
+inline Bytes SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.pixel = [=](int, int) { return std::vector<std::uint8_t>{r, g, b}; };
+    return Jpeg(spec);
+}
+
+inline void WriteFile(const QString& path, const Bytes& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+}  // namespace fixtures

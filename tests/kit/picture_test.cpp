@@ -1,0 +1,394 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+
+#include "core/errors.h"
+#include "kit/bmpreader.h"
+#include "kit/icoreader.h"
+#include "kit/jpegreader.h"
+#include "picture_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+using kit::Graphic;
+
+// The reader's failure for these bytes, or "" when they load.
+std::string LoadFailure(const kit::PictureReader& reader, const Bytes& bytes)
+{
+    try {
+        reader.Read(bytes);
+        return "";
+    } catch (const core::Error& e) {
+        return e.what();
+    }
+}
+
+QImage Pixels(Graphic g, QSize area = {})
+{
+    const auto failure = g.Decode(area);
+    EXPECT_FALSE(failure) << *failure;
+    return g.image();
+}
+
+std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+constexpr QRgb K = 0xFF000000, W = 0xFFFFFFFF, R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
+
+// ---- Bitmaps
+
+Dib Bits24(int width, int height)
+{
+    Dib d;
+    d.width = width;
+    d.height = height;
+    d.pixels = Bytes(static_cast<std::size_t>(((width * 3 + 3) / 4) * 4 * std::abs(height)), 0x80);
+    return d;
+}
+
+TEST(BmpReader, FailuresCarryTheProgramsMessages)
+{
+    const std::string cut = "Stream read error", invalid = "Bitmap image is not valid";
+    auto with = [](std::function<void(Dib&)> change) {
+        Dib d = Bits24(2, 2);
+        change(d);
+        return Bmp(d);
+    };
+    Bytes notBm = Bmp(Bits24(2, 2));
+    notBm[1] = 'X';
+    Bytes headerCut = Bmp(Bits24(2, 2));
+    headerCut.resize(14 + 20);
+    Bytes pixelsCut = Bmp(Bits24(2, 2));
+    pixelsCut.resize(pixelsCut.size() - 2);
+    Dib full8 = Bits24(2, 2);
+    full8.bits = 8;
+    full8.palette.assign(256, 0x123456);
+    Bytes paletteCut = Bmp(full8);
+    paletteCut.resize(14 + 40 + 40);
+    Dib rle = Bits24(4, 2);
+    rle.bits = 8;
+    rle.compression = 1;
+    rle.pixels = {4, 1, 0, 0, 4, 1};  // the second row's run and the end are missing
+    Bytes badHeaderSize = Bmp(Bits24(2, 2));
+    badHeaderSize[14] = 41;
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    } cases[] = {
+        {"13 bytes", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, cut},
+        {"not starting with BM", notBm, invalid},
+        {"a text file", Bytes{'j', 'u', 's', 't', ' ', 's', 'o', 'm', 'e', ' ', 't', 'e', 'x', 't', '\n'}, invalid},
+        {"info header cut off", headerCut, cut},
+        {"unknown header size", badHeaderSize, invalid},
+        {"zero width", with([](Dib& d) { d.width = 0; }), invalid},
+        {"zero height", with([](Dib& d) { d.height = 0; }), invalid},
+        {"3 bits a pixel", with([](Dib& d) { d.bits = 3; }), invalid},
+        {"embedded JPEG", with([](Dib& d) { d.compression = 4; }), invalid},
+        {"RLE8 at 24 bits", with([](Dib& d) { d.compression = 1; }), invalid},
+        {"a gigapixel", with([](Dib& d) { d.width = d.height = 40000; }), invalid},
+        {"pixels cut off", pixelsCut, cut},
+        {"colour table cut off", paletteCut, cut},
+        {"runs cut off", Bmp(rle), cut},
+        {"a valid one", Bmp(Bits24(2, 2)), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadFailure(kit::BmpReader(), c.bytes), c.message) << c.name;
+}
+
+TEST(BmpReader, EmptyFileIsAnEmptyPicture)
+{
+    const Graphic g = kit::BmpReader().Read({});
+    EXPECT_EQ(g.state(), Graphic::State::Empty);
+}
+
+TEST(BmpReader, DecodesEveryVariantToTheRightPixels)
+{
+    struct Case {
+        const char* name;
+        Dib dib;
+        std::vector<std::tuple<int, int, QRgb>> expected;  // x, y from the top, colour
+    };
+    auto dib = [](int w, int h, int bits, std::vector<std::uint32_t> palette, Bytes pixels) {
+        Dib d;
+        d.width = w;
+        d.height = h;
+        d.bits = bits;
+        d.palette = std::move(palette);
+        d.colorsUsed = static_cast<std::uint32_t>(d.palette.size());
+        d.pixels = std::move(pixels);
+        return d;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"1 bit", dib(4, 2, 1, {0x000000, 0xFFFFFF}, Rows({{0xA0}, {0x30}})),
+                     {{0, 1, W}, {1, 1, K}, {2, 1, W}, {0, 0, K}, {2, 0, W}, {3, 0, W}}});
+    cases.push_back({"4 bits, 4 colours, index past the table",
+                     dib(4, 2, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, Rows({{0x12, 0x35}, {0x33, 0x22}})),
+                     {{0, 1, R}, {1, 1, G}, {2, 1, B}, {3, 1, K}, {0, 0, B}, {3, 0, G}}});
+    cases.push_back({"8 bits, 5 colours",
+                     dib(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, Rows({{1, 2, 3, 4}, {4, 3, 2, 1}})),
+                     {{0, 1, R}, {3, 1, W}, {0, 0, W}, {2, 0, G}}});
+    cases.push_back({"16 bits 5-5-5", dib(2, 1, 16, {}, Rows({{0x00, 0x7C, 0xFF, 0x7F}})), {{0, 0, R}, {1, 0, W}}});
+    {
+        Dib d = dib(3, 1, 16, {}, Rows({{0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00}}));
+        d.compression = 3;
+        d.masks = {0xF800, 0x07E0, 0x001F};
+        cases.push_back({"16 bits 5-6-5 bit fields", d, {{0, 0, R}, {1, 0, G}, {2, 0, B}}});
+    }
+    cases.push_back({"24 bits, padded rows",
+                     dib(3, 2, 24, {}, Rows({{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 0, 0, 255}})),
+                     {{0, 1, R}, {1, 1, G}, {2, 1, B}, {0, 0, W}, {1, 0, K}, {2, 0, R}}});
+    cases.push_back({"32 bits", dib(2, 1, 32, {}, Rows({{0, 0, 255, 0, 255, 0, 0, 0}})), {{0, 0, R}, {1, 0, B}}});
+    {
+        Dib d = dib(2, 1, 32, {}, Rows({{255, 0, 0, 0, 0, 0, 255, 0}}));
+        d.compression = 3;
+        d.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
+        cases.push_back({"32 bits, bit fields in RGB order", d, {{0, 0, R}, {1, 0, B}}});
+    }
+    cases.push_back({"24 bits top-down", dib(1, -2, 24, {}, Rows({{0, 0, 255}, {255, 0, 0}})), {{0, 0, R}, {0, 1, B}}});
+    {
+        Dib d = dib(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, Rows({{1, 2, 3, 0}, {3, 3, 1, 1}}));
+        d.core = true;
+        cases.push_back({"OS/2 core header, 8 bits", d, {{0, 1, R}, {2, 1, B}, {0, 0, B}, {3, 0, R}}});
+    }
+    {
+        Dib d = dib(2, 1, 24, {}, Rows({{0, 255, 0, 255, 255, 255}}));
+        d.core = true;
+        cases.push_back({"OS/2 core header, 24 bits", d, {{0, 0, G}, {1, 0, W}}});
+    }
+    {
+        // Bottom row: a run of 2, a skip of one pixel, one pixel; top row: a
+        // literal run of 3 (padded); the last pixel is never written.
+        Dib d = dib(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
+                    {2, 1, 0, 2, 1, 0, 1, 3, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1});
+        d.compression = 1;
+        cases.push_back({"RLE8 with a skip and a literal run", d,
+                         {{0, 1, R}, {1, 1, R}, {2, 1, K}, {3, 1, B}, {0, 0, G}, {1, 0, B}, {2, 0, R}, {3, 0, K}}});
+    }
+    {
+        Dib d = dib(4, 2, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {4, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1});
+        d.compression = 2;
+        cases.push_back({"RLE4 with a literal run", d,
+                         {{0, 1, R}, {1, 1, G}, {2, 1, R}, {3, 1, G}, {0, 0, B}, {1, 0, R}, {2, 0, G}, {3, 0, K}}});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Graphic g = kit::BmpReader().Read(Bmp(c.dib));
+        ASSERT_EQ(g.state(), Graphic::State::Decoded);
+        EXPECT_EQ(g.fit(), Graphic::Fit::Stretch);
+        EXPECT_EQ(g.image().size(), QSize(c.dib.width, std::abs(c.dib.height)));
+        for (const auto& [x, y, color] : c.expected)
+            EXPECT_EQ(g.image().pixel(x, y), color) << "at " << x << "," << y;
+    }
+}
+
+TEST(PictureReader, FileThatCannotBeOpenedNamesPathAndReason)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("x.bmp");
+    const struct {
+        QString path;
+        std::string reason;
+    } cases[] = {
+        {missing, "No such file or directory"},
+        {dir.path(), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            kit::BmpReader().Load(c.path);
+            ADD_FAILURE() << "loaded " << c.path.toStdString();
+        } catch (const core::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + c.path.toStdString() + "\". " + c.reason);
+        }
+    }
+}
+
+// ---- Icons
+
+TEST(IcoReader, HeaderFailuresAtLoad)
+{
+    EXPECT_EQ(LoadFailure(kit::IcoReader(), Bytes{0, 0, 1, 0, 1}), "Stream read error");
+    EXPECT_EQ(LoadFailure(kit::IcoReader(), Bytes{0, 0, 2, 0, 1, 0}), "Icon image is not valid");
+    EXPECT_EQ(LoadFailure(kit::IcoReader(), Ico({SolidIconImage(16, 32, 0xFF0000)}, 2)), "Icon image is not valid");
+}
+
+TEST(IcoReader, TypeZeroIsTheStandardApplicationIcon)
+{
+    const Graphic g = kit::IcoReader().Read(Bytes{0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(g.state(), Graphic::State::Decoded);
+    EXPECT_EQ(g.fit(), Graphic::Fit::NaturalSize);
+    EXPECT_EQ(g.image(), kit::IcoReader::StandardApplicationIcon());
+    EXPECT_EQ(g.image().size(), QSize(32, 32));
+}
+
+TEST(IcoReader, UndecodableImagesFailOnceWhenFirstDrawn)
+{
+    Bytes pastEnd = Ico({SolidIconImage(16, 32, 0xFF0000)});
+    pastEnd[6 + 12] = 0xF0;  // the image's offset lies beyond the file
+    Bytes badDib = Ico({SolidIconImage(16, 32, 0xFF0000)});
+    badDib[6 + 16 + 14] = 7;  // 7 bits a pixel
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"no images", Bytes{0, 0, 1, 0, 0, 0}},
+        {"directory cut off", Bytes{0, 0, 1, 0, 1, 0, 32, 32}},
+        {"image past the end", pastEnd},
+        {"image with a bad header", badDib},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphic g = kit::IcoReader().Read(c.bytes);
+        EXPECT_EQ(g.state(), Graphic::State::Pending);
+        EXPECT_EQ(g.Decode({577, 266}), std::optional<std::string>("Icon image is not valid"));
+        EXPECT_EQ(g.state(), Graphic::State::Failed);
+        EXPECT_EQ(g.Decode({577, 266}), std::nullopt);
+    }
+}
+
+TEST(IcoReader, ChoosesTheImageNearest32x32AtTheScreensDepth)
+{
+    const Bytes file = Ico({SolidIconImage(16, 32, 0xFF0000), SolidIconImage(48, 32, 0x00FF00),
+                            SolidIconImage(32, 4, 0x0000FF), SolidIconImage(32, 32, 0xFFFFFF)});
+    const QImage deep = Pixels(kit::IcoReader(32).Read(file));
+    EXPECT_EQ(deep.size(), QSize(32, 32));
+    EXPECT_EQ(deep.pixel(5, 5), W);
+    const QImage shallow = Pixels(kit::IcoReader(8).Read(file));
+    EXPECT_EQ(shallow.size(), QSize(32, 32));
+    EXPECT_EQ(shallow.pixel(5, 5), B);
+
+    const QImage png = Pixels(kit::IcoReader().Read(
+        Ico({SolidIconImage(16, 32, 0xFF0000), PngIconImage(32, 0xFF00FF00), SolidIconImage(64, 32, 0x0000FF)})));
+    EXPECT_EQ(png.size(), QSize(32, 32));
+    EXPECT_EQ(png.pixel(5, 5), G);
+}
+
+TEST(IcoReader, MaskMakesPixelsTransparent)
+{
+    const Graphic g = kit::IcoReader().Read(Ico({SolidIconImage(32, 4, 0x0000FF)}));
+    const QImage image = Pixels(g);
+    EXPECT_EQ(g.fit(), Graphic::Fit::NaturalSize);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(1, 0), B);
+    EXPECT_EQ(image.pixel(0, 31), B);
+}
+
+// ---- JPEG
+
+Bytes WithSize(Bytes jpeg, int width, int height)
+{
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TEST(JpegReader, HeaderErrorsAtLoadCarryTheCodesMessageCode)
+{
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), Bytes{'h', 'e', 'l', 'l', 'o'}), JpegError(JERR_NO_SOI));
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithSize(SolidJpeg(16, 16, 0, 0, 0), 20000, 20000)),
+              JpegError(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), SolidJpeg(16, 16, 0, 0, 0)), "");
+}
+
+TEST(JpegReader, EmptyFileFailsOnceWhenFirstDrawn)
+{
+    Graphic g = kit::JpegReader().Read({});
+    EXPECT_EQ(g.state(), Graphic::State::Pending);
+    EXPECT_EQ(g.Decode({577, 266}), std::optional<std::string>(JpegError(JERR_INPUT_EMPTY)));
+    EXPECT_EQ(g.state(), Graphic::State::Failed);
+    EXPECT_EQ(g.Decode({577, 266}), std::nullopt);
+}
+
+TEST(JpegReader, FileCutOffInItsDataShowsWithoutAMessage)
+{
+    JpegSpec spec;
+    spec.width = spec.height = 128;
+    spec.pixel = [](int x, int y) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 5),
+                                         static_cast<std::uint8_t>(x ^ y)};
+    };
+    Bytes jpeg = Jpeg(spec);
+    jpeg.resize(jpeg.size() * 7 / 10);
+    Graphic g = kit::JpegReader().Read(jpeg);
+    EXPECT_EQ(g.Decode({}), std::nullopt);
+    EXPECT_EQ(g.state(), Graphic::State::Decoded);
+    EXPECT_EQ(g.image().size(), QSize(128, 128));
+}
+
+TEST(JpegReader, ColourSpacesAndProgressiveFilesShowTheirColours)
+{
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    JpegSpec grey;
+    grey.space = JCS_GRAYSCALE;
+    grey.pixel = [](int, int) { return std::vector<std::uint8_t>{128}; };
+    JpegSpec adobeCmyk;  // Adobe's inverted CMYK: 255 means no ink
+    adobeCmyk.space = JCS_CMYK;
+    adobeCmyk.pixel = [](int, int) { return std::vector<std::uint8_t>{255, 0, 0, 255}; };
+    JpegSpec progressive;
+    progressive.progressive = true;
+    progressive.pixel = [](int, int) { return std::vector<std::uint8_t>{0, 200, 0}; };
+    const struct {
+        const char* name;
+        JpegSpec spec;
+        QRgb color;
+    } cases[] = {
+        {"greyscale", grey, qRgb(128, 128, 128)},
+        {"Adobe CMYK", adobeCmyk, qRgb(255, 0, 0)},
+        {"progressive", progressive, qRgb(0, 200, 0)},
+    };
+    for (const auto& c : cases) {
+        const QImage image = Pixels(kit::JpegReader().Read(Jpeg(c.spec)));
+        ASSERT_EQ(image.size(), QSize(16, 16)) << c.name;
+        EXPECT_TRUE(near(image.pixel(8, 8), c.color)) << c.name << ": " << std::hex << image.pixel(8, 8);
+    }
+}
+
+TEST(JpegReader, DecodesAtTheSmallestScaleThatCoversTheArea)
+{
+    const struct {
+        QSize picture, area;
+        int scale;
+    } cases[] = {
+        {{6000, 4000}, {577, 266}, 1}, {{2000, 1000}, {577, 266}, 3}, {{600, 300}, {577, 266}, 8},
+        {{100, 100}, {577, 266}, 8},   {{4616, 800}, {577, 266}, 3},  {{600, 300}, {}, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::JpegReader::ScaleFor(c.picture, c.area), c.scale) << c.picture.width() << "x" << c.picture.height();
+
+    const QImage image = Pixels(kit::JpegReader().Read(SolidJpeg(1200, 600, 0, 0, 255)), {577, 266});
+    EXPECT_EQ(image.size(), QSize(600, 300));
+}
+
+TEST(JpegReader, RefusesAProgressiveFileWithTooManyScans)
+{
+    JpegSpec spec;
+    spec.space = JCS_GRAYSCALE;
+    spec.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    // DC and every AC coefficient alone, each first at half precision and then
+    // refined: 128 scans.
+    auto scan = [](int ss, int se, int ah, int al) { return jpeg_scan_info{1, {0, 0, 0, 0}, ss, se, ah, al}; };
+    spec.scans.push_back(scan(0, 0, 0, 1));
+    for (int k = 1; k < 64; ++k)
+        spec.scans.push_back(scan(k, k, 0, 1));
+    spec.scans.push_back(scan(0, 0, 1, 0));
+    for (int k = 1; k < 64; ++k)
+        spec.scans.push_back(scan(k, k, 1, 0));
+    Graphic g = kit::JpegReader().Read(Jpeg(spec));
+    EXPECT_EQ(g.Decode({}), std::optional<std::string>(JpegError(JERR_BAD_PROGRESSION)));
+}
+
+}  // namespace
