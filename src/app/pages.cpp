@@ -2,6 +2,7 @@
 #include "ui/dotlinpage.h"
 #include "ui/page.h"
 #include "ui/pixmorapage.h"
+#include "ui/utilspage.h"
 
 // The pages of the tools, created in tab order. A tool whose page is not built
 // yet shows an empty black panel.
@@ -11,7 +12,7 @@ ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs)
     pages.Char = new ui::Page(parent);
     pages.Dotlin = new ui::DotlinPage(parent, dialogs);
     pages.Pixmora = new ui::PixmoraPage(parent, dialogs);
-    pages.Utils = new ui::Page(parent);
+    pages.Utils = new ui::UtilsPage(parent, dialogs);
     pages.Bitrune = new ui::Page(parent);
     return pages;
 }
