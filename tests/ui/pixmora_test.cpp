@@ -1,0 +1,233 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+
+#include "../kit/picture_fixtures.h"
+#include "kit/edit.h"
+#include "kit/flatbutton.h"
+#include "kit/label.h"
+#include "kit/pictureview.h"
+#include "scripted_dialogs.h"
+#include "ui/pixmorapage.h"
+
+namespace {
+
+using namespace fixtures;
+using kit::Graphic;
+using testing_support::ScriptedDialogs;
+
+// The page, shown, with a folder of picture files made for the test. The
+// current directory is put back afterwards, since the page moves it.
+class Pixmora : public ::testing::Test {
+protected:
+    Pixmora() : page(nullptr, dialogs), cwd(QDir::currentPath())
+    {
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    ~Pixmora() override { QDir::setCurrent(cwd); }
+
+    QString file(const QString& name, const Bytes& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteFile(path, bytes);
+        return path;
+    }
+    // Chooses `path` in the dialog (nothing: cancels it) and presses "Open".
+    void open(std::optional<QString> path)
+    {
+        dialogs.files.push_back(path);
+        QTest::mouseClick(page.SpeedButton7, Qt::LeftButton);
+    }
+    // What the picture area shows, after any message the drawing posted.
+    QImage area()
+    {
+        const QImage shot = page.grab(QRect(8, 31, 577, 266)).toImage();
+        QCoreApplication::processEvents();
+        return shot;
+    }
+    std::vector<ScriptedDialogs::Shown> boxes(const std::string& kind) const
+    {
+        std::vector<ScriptedDialogs::Shown> out;
+        for (const auto& s : dialogs.shown)
+            if (s.kind == kind)
+                out.push_back(s);
+        return out;
+    }
+
+    ScriptedDialogs dialogs;
+    ui::PixmoraPage page;
+    QTemporaryDir dir;
+    QString cwd;
+    const Bytes redBmp = Bmp([] {
+        Dib d;
+        d.width = d.height = 100;
+        d.pixels = Bytes(100 * 300, 0);
+        for (std::size_t i = 2; i < d.pixels.size(); i += 3)
+            d.pixels[i] = 255;
+        return d;
+    }());
+};
+
+TEST_F(Pixmora, ControlsAtTheirPlaces)
+{
+    EXPECT_EQ(page.Label7->text(), "Image file:");
+    EXPECT_EQ(page.Label7->pos(), QPoint(8, 8));
+    EXPECT_EQ(page.Edit1->geometry(), QRect(65, 6, 448, 19));
+    EXPECT_EQ(page.Edit1->border(), kit::Edit::Border::Flat);
+    EXPECT_EQ(page.Edit1->palette().color(QPalette::Base), QColor(0, 128, 0));
+    EXPECT_TRUE(page.Edit1->text().isEmpty());
+    EXPECT_EQ(page.SpeedButton7->geometry(), QRect(519, 4, 66, 22));
+    EXPECT_EQ(page.SpeedButton7->caption(), "Open");
+    EXPECT_EQ(page.Image4->geometry(), QRect(8, 31, 577, 266));
+    EXPECT_EQ(page.Image4->graphic().state(), Graphic::State::Empty);
+    EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
+}
+
+TEST_F(Pixmora, BitmapIsStretchedToTheWholeArea)
+{
+    const QString path = file("red.bmp", redBmp);
+    open(path);
+    EXPECT_TRUE(dialogs.shown.size() == 1) << dialogs.shown.back().text;
+    EXPECT_EQ(page.Edit1->text(), path);
+    const QImage shot = area();
+    for (QPoint p : {QPoint(0, 0), QPoint(576, 265), QPoint(300, 130)})
+        EXPECT_EQ(shot.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
+}
+
+TEST_F(Pixmora, JpegIsDecodedAtFirstPaintAndStretched)
+{
+    const QString path = file("blue.jpg", SolidJpeg(1200, 600, 0, 0, 255));
+    open(path);
+    EXPECT_EQ(page.Image4->graphic().state(), Graphic::State::Pending);
+    const QImage shot = area();
+    EXPECT_EQ(page.Image4->graphic().state(), Graphic::State::Decoded);
+    EXPECT_EQ(page.Image4->graphic().image().size(), QSize(600, 300));  // never the full size
+    EXPECT_LT(qRed(shot.pixel(576, 265)), 10);
+    EXPECT_GT(qBlue(shot.pixel(576, 265)), 245);
+    EXPECT_EQ(page.Edit1->text(), path);
+}
+
+TEST_F(Pixmora, IconIsDrawnUnscaledAtTheTopLeftOnBlack)
+{
+    open(file("blue.ico", Ico({SolidIconImage(32, 4, 0x0000FF)})));
+    const QImage shot = area();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));  // transparent by its mask
+    EXPECT_EQ(shot.pixel(1, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(31, 31), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(32, 32), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(300, 100), qRgb(0, 0, 0));
+}
+
+TEST_F(Pixmora, OnlyExactLowerCaseExtensionsAreOpened)
+{
+    const QString shown = file("red.bmp", redBmp);
+    open(shown);
+    const struct {
+        const char* name;
+        bool supported;
+    } cases[] = {
+        {"a.JPG", false}, {"a.Bmp", false}, {"a.jpeg", false}, {"my.pics/photo", false}, {"noext", false},
+        {"a.png", false}, {"a.bmp.txt", false}, {"a.txt.bmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        const QString path = file(c.name, redBmp);
+        open(path);
+        if (c.supported) {
+            EXPECT_EQ(boxes("message").size(), 0u);
+        } else {
+            ASSERT_EQ(boxes("message").size(), 1u);
+            EXPECT_EQ(boxes("message")[0].text, "File type not supported");
+        }
+        EXPECT_EQ(page.Edit1->text(), path);
+        EXPECT_EQ(area().pixel(300, 100), qRgb(255, 0, 0));  // the picture stays
+    }
+}
+
+TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
+{
+    const QString shown = file("red.bmp", redBmp);
+    open(shown);
+    const QString missing = dir.filePath("x.bmp");
+    const struct {
+        QString path;
+        std::string message;
+    } cases[] = {
+        {missing, "Cannot open file \"" + missing.toStdString() + "\". No such file or directory."},
+        {file("text.bmp", Bytes{'s', 'o', 'm', 'e', ' ', 't', 'e', 'x', 't', ' ', 'h', 'e', 'r', 'e', '\n'}),
+         "Bitmap image is not valid."},
+        {file("short.ico", Bytes{0, 0, 1}), "Stream read error."},
+        {file("type2.ico", Bytes{0, 0, 2, 0, 1, 0}), "Icon image is not valid."},
+        {file("text.jpg", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}),
+         "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        open(c.path);
+        ASSERT_EQ(boxes("error box").size(), 1u);
+        EXPECT_EQ(boxes("error box")[0].text, c.message);
+        EXPECT_EQ(page.Edit1->text(), shown);
+        EXPECT_EQ(area().pixel(300, 100), qRgb(255, 0, 0));
+    }
+}
+
+TEST_F(Pixmora, EmptyBitmapBlanksTheArea)
+{
+    open(file("red.bmp", redBmp));
+    const QString empty = file("empty.bmp", {});
+    open(empty);
+    EXPECT_EQ(page.Edit1->text(), empty);
+    EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
+    EXPECT_TRUE(boxes("error box").empty());
+}
+
+TEST_F(Pixmora, JpegDecodeErrorIsShownOnceAndLeavesTheAreaEmpty)
+{
+    open(file("red.bmp", redBmp));
+    const QString empty = file("empty.jpg", {});
+    open(empty);
+    EXPECT_EQ(page.Edit1->text(), empty);
+    EXPECT_TRUE(boxes("error box").empty());  // the header was never read
+    EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
+    area();
+    page.repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes("error box").size(), 1u);
+    EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ".");
+}
+
+TEST_F(Pixmora, CancelledDialogChangesNothing)
+{
+    const QString shown = file("red.bmp", redBmp);
+    open(shown);
+    QDir::setCurrent(cwd);
+    open(std::nullopt);
+    EXPECT_EQ(page.Edit1->text(), shown);
+    EXPECT_EQ(area().pixel(300, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(QDir::currentPath(), cwd);
+    EXPECT_EQ(boxes("error box").size() + boxes("message").size(), 0u);
+}
+
+TEST_F(Pixmora, DialogStartsFromTheLastChoiceAndMovesTheCurrentDirectory)
+{
+    const QString first = file("sub/red.bmp", redBmp);
+    const QString second = file("other.dir/photo.JPG", redBmp);
+    open(first);
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(first).absolutePath());
+    open(second);  // refused, yet chosen: the directory moves all the same
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(second).absolutePath());
+    open(std::nullopt);
+    const auto opened = boxes("open");
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].text, "");
+    EXPECT_EQ(opened[1].text, first.toStdString());
+    EXPECT_EQ(opened[2].text, second.toStdString());
+}
+
+}  // namespace
