@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     TForm8 form8(dialogs);
     Tfabout fabout;
     form8.setAboutWindow(&fabout);
+    fabout.setMainWindow(&form8);
     form8.show();
     return app.exec();
 }
