@@ -1,4 +1,5 @@
 #include "app/tform8.h"
+#include "ui/charpage.h"
 #include "ui/dotlinpage.h"
 #include "ui/page.h"
 #include "ui/pixmorapage.h"
@@ -9,10 +10,13 @@
 ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs)
 {
     ToolPages pages{};
-    pages.Char = new ui::Page(parent);
+    auto* charPage = new ui::CharPage(parent, dialogs);
+    pages.Char = charPage;
     pages.Dotlin = new ui::DotlinPage(parent, dialogs);
     pages.Pixmora = new ui::PixmoraPage(parent, dialogs);
     pages.Utils = new ui::UtilsPage(parent, dialogs);
     pages.Bitrune = new ui::Page(parent);
+    // "Delete History" on the character page runs the colour tool's Apply.
+    charPage->setDeleteHistoryAction([utils = static_cast<ui::UtilsPage*>(pages.Utils)] { utils->SpeedButton6Click(); });
     return pages;
 }

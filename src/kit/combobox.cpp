@@ -83,6 +83,25 @@ void ComboBox::setItemHeight(int pixels) { setItemDelegate(new LineDelegate(pixe
 
 void ComboBox::setText(const QString& text) { lineEdit()->setText(text); }
 
+void ComboBox::appendItems(const QStringList& items)
+{
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const int selStart = edit->selectionStart();
+    const int selLength = edit->selectedText().size();
+    // The first item of an empty list would otherwise become current and
+    // replace the text.
+    addItems(items);
+    if (edit->text() == text)
+        return;
+    edit->setText(text);
+    if (selStart >= 0 && selLength > 0)
+        edit->setSelection(selStart == cursor ? selStart + selLength : selStart, selStart == cursor ? -selLength : selLength);
+    else
+        edit->setCursorPosition(cursor);
+}
+
 void ComboBox::keyPressEvent(QKeyEvent* event)
 {
     const std::optional<char32_t> ch = TypedCharacter(*event);

@@ -37,6 +37,10 @@ public:
     // List items are this many pixels high (13 by default).
     void setItemHeight(int pixels);
 
+    // Adds items at the end of the list. Unlike addItem, the box's text,
+    // caret and selection stay as they are, also when the list was empty.
+    void appendItems(const QStringList& items);
+
     QString text() const { return currentText(); }
     void setText(const QString& text);
 

@@ -267,3 +267,20 @@ TEST_F(SpeedCombo, CompletionIgnoresCaseButKeepsTheTypedLetters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Combo, AppendingItemsLeavesTheTextAndSelection)
+{
+    setText("Char Search - enter char to search");
+    box->lineEdit()->setSelection(5, 6);
+    box->appendItems({"0", "1", "2"});
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->text(), "Char Search - enter char to search");
+    EXPECT_EQ(box->lineEdit()->selectedText(), "Search");
+    box->appendItems({"3"});
+    EXPECT_EQ(box->itemText(3), "3");
+    EXPECT_EQ(box->text(), "Char Search - enter char to search");
+}
+
+}  // namespace
