@@ -3,6 +3,7 @@
 #include "ui/dotlinpage.h"
 #include "ui/page.h"
 #include "ui/pixmorapage.h"
+#include "ui/spinzosheet.h"
 #include "ui/utilspage.h"
 
 // The pages of the tools, created in tab order. A tool whose page is not built
@@ -18,5 +19,7 @@ ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs)
     pages.Bitrune = new ui::Page(parent);
     // "Delete History" on the character page runs the colour tool's Apply.
     charPage->setDeleteHistoryAction([utils = static_cast<ui::UtilsPage*>(pages.Utils)] { utils->SpeedButton6Click(); });
+    // The game's sheet lives on the utilities page and logs into the character page's history list.
+    new ui::SpinzoSheet(static_cast<ui::UtilsPage*>(pages.Utils)->spinzoSheet(), dialogs, *charPage->ListBox1);
     return pages;
 }

@@ -116,12 +116,20 @@ std::string SpinzoRating(float s)
     return "Jd\xecte se bodnout! M\xe1te toti\x9e: 0 bod\xf9.";
 }
 
+SplitMix64::result_type SplitMix64::operator()()
+{
+    result_type z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
 int ClockDigitSource::Draw() { return digit_(engine_); }
 
 void ClockDigitSource::Reseed()
 {
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    engine_.seed(static_cast<std::mt19937::result_type>(now));
+    engine_.seed(static_cast<SplitMix64::result_type>(now));
 }
 
 }  // namespace core

@@ -96,15 +96,31 @@ public:
     virtual void Reseed() = 0;
 };
 
-// Uniform digits from a Mersenne twister that starts from its fixed initial
-// state and is re-seeded from a high-resolution clock.
+// A small, fast 64-bit generator (SplitMix64). Re-seeding takes one store,
+// which matters at three re-seeds a tick and a thousand ticks a second; a
+// seed that differs in one bit still gives an unrelated sequence.
+class SplitMix64 {
+public:
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+
+    void seed(result_type value) { state_ = value; }
+    result_type operator()();
+
+private:
+    result_type state_ = 0;  // the fixed initial state before any re-seed
+};
+
+// Uniform digits that start from the generator's fixed initial state and are
+// re-seeded from a high-resolution clock.
 class ClockDigitSource : public DigitSource {
 public:
     int Draw() override;
     void Reseed() override;
 
 private:
-    std::mt19937 engine_;
+    SplitMix64 engine_;
     std::uniform_int_distribution<int> digit_{0, 9};
 };
 
