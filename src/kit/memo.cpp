@@ -1,5 +1,7 @@
 #include "kit/memo.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -11,8 +13,48 @@
 namespace kit {
 
 namespace {
+
 constexpr int kEdge = 2;  // the sunken 3-D edge
-}
+
+// Laying out a paragraph costs far more than adding up its characters' widths, so
+// a paragraph that plainly fits on one row is taken whole. Only characters that
+// shaping draws at their own width qualify (Latin letters and signs and common
+// punctuation), and the sum must stay clear of the row's width by a margin that
+// covers kerning; anything else is laid out as the box lays it out.
+class OneRowTest {
+public:
+    OneRowTest(const QFont& font, qreal rowWidth) : metrics_(font), limit_(rowWidth - 4 - rowWidth / 100) {}
+
+    bool fits(const QString& text)
+    {
+        qreal width = 0;
+        for (QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (!plain(u))
+                return false;
+            auto it = advances_.constFind(u);
+            if (it == advances_.cend())
+                it = advances_.insert(u, metrics_.horizontalAdvance(ch));
+            width += *it;
+            if (width > limit_)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static bool plain(char16_t u)
+    {
+        return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x300 && u != 0xAD) || (u >= 0x2010 && u <= 0x2022) ||
+               u == 0x2026 || u == 0x2030 || u == 0x2039 || u == 0x203A || u == 0x20AC || u == 0x2122;
+    }
+
+    QFontMetricsF metrics_;
+    qreal limit_;
+    QHash<char16_t, qreal> advances_;
+};
+
+}  // namespace
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -41,13 +83,21 @@ void Memo::setColors(const QColor& background, const QColor& text)
 QStringList Memo::rows() const
 {
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    // The box lays out only what it has shown; the rest is laid out here at the
+    // box's width, exactly as it would show it.
+    const QTextBlock first = document()->firstBlock();
+    layout->ensureBlockLayout(first);
+    OneRowTest oneRow(document()->defaultFont(), first.layout()->lineAt(0).width());
+
     QStringList rows;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-        // The box lays out only what it has shown; the rest is laid out here at
-        // the box's width, exactly as it would show it.
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (oneRow.fits(text)) {
+            rows.append(text);
+            continue;
+        }
         layout->ensureBlockLayout(block);
         const QTextLayout* lines = block.layout();
-        const QString text = block.text();
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
             QString row = text.mid(line.textStart(), line.textLength());

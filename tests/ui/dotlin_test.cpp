@@ -175,6 +175,27 @@ TEST(DotlinPage, TranslatesTheRowsAsTheInputBoxWrapsThem)
     }
 }
 
+TEST(DotlinPage, InputRowsFollowTheBoxForLinesOfEveryLengthAroundItsWidth)
+{
+    // Lines from well inside one row to just over two, in wide, narrow and Czech letters.
+    const QString sources[] = {
+        QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy. ").repeated(6),
+        QString("WMWMWMWMWM mmmm QQQQ ").repeated(10),
+        QString("iiiil.lll,iii ").repeated(30),
+        QString::fromUtf8("„Ještě“ – řekl… ").repeated(12),
+    };
+    Dotlin d;
+    QStringList lines;
+    for (const QString& source : sources) {
+        for (int length = 20; length <= 240 && length <= source.size(); length += 3)
+            lines.append(source.left(length));
+    }
+    d.page.Memo1->setPlainText(lines.join('\n'));
+    const QStringList shown = ShownRows(d.page.Memo1);
+    ASSERT_GT(shown.size(), lines.size());
+    EXPECT_EQ(d.page.Memo1->rows(), shown);
+}
+
 TEST(DotlinPage, TwoPressesAppendTheBlockTwiceAndTheOutputStaysCopyableOnly)
 {
     Dotlin d;
