@@ -3,7 +3,7 @@ BUILD_TYPE ?= Release
 BUILD_DIR  ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench artwork clean
+.PHONY: all deps configure build run test bench artwork package package-test fuzz fuzz-deps clean
 
 all: build
 
@@ -31,6 +31,31 @@ bench: build
 # Regenerates the pictures in assets/ from their drawing code.
 artwork: build
 	$(BUILD_DIR)/assets/make_artwork assets
+
+# The Debian package, written into $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# Only the package's test: it is built, unpacked into a scratch root and started there.
+package-test: build
+	cd $(BUILD_DIR) && ctest -L package --output-on-failure
+
+# Fuzzes the picture readers: a clang build with the sanitizers in
+# $(FUZZ_DIR), then each fuzzer for $(FUZZ_SECONDS) seconds over a seed corpus
+# the project writes itself. Findings land in $(FUZZ_DIR)/fuzz/findings.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 120
+
+fuzz-deps: deps
+	@fuzz/install-deps
+
+fuzz: fuzz-deps
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ -DTESSARO_FUZZ=ON; \
+	fi
+	@cmake --build $(FUZZ_DIR) --target bmp_fuzzer ico_fuzzer jpeg_fuzzer make_fuzz_seeds
+	fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

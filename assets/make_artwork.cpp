@@ -138,12 +138,8 @@ void FillText(QPainter& p, const QPainterPath& path, const QColor& colour, qreal
 // ---------------------------------------------------------------------------
 // Icon: five scattered tiles in the launcher colours.
 
-QImage DrawIcon() {
-  QImage img(34, 33, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-
+// Paints the tiles in the 34 x 33 frame of the program icon.
+void PaintIconCards(QPainter& p) {
   struct Card {
     QPointF centre;
     qreal angle;
@@ -179,9 +175,35 @@ QImage DrawIcon() {
     p.drawRect(outer.adjusted(3.5, 3.5, -3.5, -3.5));
     p.restore();
   }
+}
+
+QImage DrawIcon() {
+  QImage img(34, 33, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  PaintIconCards(p);
   p.end();
   return img;
 }
+
+// The same tiles on a square canvas of the given side, for the desktop's icon
+// theme: drawn at that size rather than scaled from the small picture.
+QImage DrawThemeIcon(int side) {
+  QImage img(side, side, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal scale = side / 34.0;
+  p.translate(0, (side - 33 * scale) / 2);
+  p.scale(scale, scale);
+  PaintIconCards(p);
+  p.end();
+  return img;
+}
+
+// The sizes a desktop icon theme looks for.
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // ---------------------------------------------------------------------------
 // Maker's word mark, shown on a black window.
@@ -464,5 +486,9 @@ int main(int argc, char** argv) {
   ok &= Save(DrawTileUtils(), dir, QStringLiteral("tile-utils.png"));
   ok &= Save(DrawTileBitrune(), dir, QStringLiteral("tile-bitrune.png"));
   ok &= Save(DrawTileDotlin(), dir, QStringLiteral("tile-dotlin.png"));
+  for (int side : kThemeIconSizes) {
+    const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(side);
+    ok &= QDir(dir).mkpath(folder) && Save(DrawThemeIcon(side), QDir(dir).filePath(folder), QStringLiteral("tessaro.png"));
+  }
   return ok ? 0 : 1;
 }
