@@ -1,0 +1,8 @@
+// Feeds bytes to the bitmap reader as the viewer would: load, then draw.
+#include "kit/bmpreader.h"
+#include "picture_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return fuzz::LoadAndDraw(kit::BmpReader(), data, size);
+}
