@@ -5,16 +5,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QStyleOptionComboBox>
 
 #include "kit/colors.h"
 #include "kit/fonts.h"
 #include "kit/listbox.h"
 
 namespace kit {
-
-namespace {
-constexpr int kButtonWidth = 17;
-}
 
 std::optional<char32_t> TypedCharacter(const QKeyEvent& event)
 {
@@ -138,36 +135,14 @@ bool ComboBox::complete(char32_t ch)
     return false;
 }
 
+// The button and the edit field are where the style puts them, so that a
+// press on the button opens the list through QComboBox's own handling.
 QRect ComboBox::buttonRect() const
 {
-    return QRect(width() - 1 - kButtonWidth, 1, kButtonWidth, height() - 2);
-}
-
-void ComboBox::placeEditor()
-{
-    lineEdit()->setGeometry(3, 1, width() - kButtonWidth - 5, height() - 2);
-}
-
-void ComboBox::resizeEvent(QResizeEvent* event)
-{
-    QComboBox::resizeEvent(event);
-    placeEditor();
-}
-
-void ComboBox::showEvent(QShowEvent* event)
-{
-    QComboBox::showEvent(event);
-    placeEditor();
-}
-
-void ComboBox::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && buttonRect().contains(event->position().toPoint())) {
-        showPopup();
-        event->accept();
-        return;
-    }
-    QComboBox::mousePressEvent(event);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+    return QRect(arrow.left(), 1, width() - 1 - arrow.left(), height() - 2);
 }
 
 void ComboBox::paintEvent(QPaintEvent*)

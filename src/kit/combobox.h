@@ -51,14 +51,10 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool complete(char32_t ch);
     QRect buttonRect() const;
-    void placeEditor();
 };
 
 }  // namespace kit

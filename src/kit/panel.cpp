@@ -1,11 +1,24 @@
 #include "kit/panel.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 #include "kit/colors.h"
 #include "kit/fonts.h"
 
 namespace kit {
+
+bool NeedsSecondStroke(const QFont& font)
+{
+    if (!font.bold())
+        return false;
+    const QString family = QFontInfo(font).family();
+    for (const QString& style : QFontDatabase::styles(family))
+        if (QFontDatabase::weight(family, style) >= QFont::DemiBold)
+            return false;
+    return QFontInfo(font).styleName() == QLatin1String("Medium");
+}
 
 Panel::Panel(QWidget* parent, const QString& caption) : QWidget(parent), caption_(caption)
 {
@@ -49,6 +62,8 @@ void Panel::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(ColorFromValue(fontColor_));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    if (NeedsSecondStroke(f))
+        p.drawText(rect().translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, caption_);
 }
 
 }  // namespace kit

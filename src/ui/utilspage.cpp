@@ -1,5 +1,6 @@
 #include "ui/utilspage.h"
 
+#include <QPainter>
 #include <QRadioButton>
 
 #include "core/intconv.h"
@@ -37,6 +38,28 @@ Widget* Named(Widget* widget, const char* name)
     widget->setObjectName(name);
     return widget;
 }
+
+// A flat button whose bold caption gets its weight where the font has no bold
+// face (the caption drawn again one pixel to the right, as FlatButton places it).
+class BoldCaptionButton : public kit::FlatButton {
+public:
+    using FlatButton::FlatButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FlatButton::paintEvent(event);
+        if (!isEnabled() || caption().isEmpty() || !glyph().isNull() || !kit::NeedsSecondStroke(font()))
+            return;
+        QPainter p(this);
+        const QFontMetrics fm = fontMetrics();
+        const int shift = isDown() ? 1 : 0;
+        const int x = (width() - fm.horizontalAdvance(caption())) / 2 + shift;
+        const int baseline = (height() - fm.height()) / 2 + fm.ascent() + shift;
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(x + 1, baseline, caption());
+    }
+};
 
 kit::FlatButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
 {
@@ -105,7 +128,9 @@ void UtilsPage::createColorSheet()
     Edit2->setFont(SansSerif(11));
     Edit2->setColors(kit::SystemColor(5), Qt::black);
     Edit2->setText("$00000000");
-    SpeedButton8 = MakeButton(GroupBox3, "SpeedButton8", "Apply", QRect(488, 43, 65, 22));
+    SpeedButton8 = Named(new BoldCaptionButton(GroupBox3), "SpeedButton8");
+    SpeedButton8->setCaption("Apply");
+    SpeedButton8->setGeometry(488, 43, 65, 22);
     SpeedButton8->setFont(SansSerif(11, true));
 
     QWidget::setTabOrder(Edit3, Edit4);

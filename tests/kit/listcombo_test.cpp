@@ -229,9 +229,10 @@ TEST_F(NumberCombo, EveryControlCharacterIsReportedAndEnterAddsNothing)
 TEST_F(NumberCombo, ChoosingFromTheListPutsItsTextAndReportsNoCharacter)
 {
     setText("Char Search - enter char to search");
-    box->showPopup();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 10));
     QAbstractItemView* view = box->view();
-    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(view->isVisible()) << "a click on the button opens the list and leaves it open";
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // Qt ignores a release that quick
     const QRect first = view->visualRect(view->model()->index(3, 0));
     EXPECT_EQ(first.height(), 13);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
