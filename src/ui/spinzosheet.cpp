@@ -1,5 +1,8 @@
 #include "ui/spinzosheet.h"
 
+#include <QFontInfo>
+#include <QLineEdit>
+
 #include "core/intconv.h"
 #include "kit/colors.h"
 #include "kit/combobox.h"
@@ -24,6 +27,17 @@ QFont Font(const char* family, int pixelSize, bool bold)
     return font;
 }
 
+// MS Sans Serif is a bitmap face with a few sizes; asked for a larger one, Qt
+// draws its nearest strike, far too small. The large captions then take the
+// scalable Arial (or what stands in for it).
+QFont MsSansSerif(int pixelSize, bool bold)
+{
+    const QFont font = Font("MS Sans Serif", pixelSize, bold);
+    if (QFontInfo(font).pixelSize() < pixelSize)
+        return Font("Arial", pixelSize, bold);
+    return font;
+}
+
 kit::Label* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
                       const QFont& font)
 {
@@ -39,10 +53,23 @@ kit::FlatButton* MakeButton(QWidget* parent, const char* name, const char* capti
     auto* button = new kit::FlatButton(parent);
     button->setObjectName(name);
     button->setCaption(caption);
-    button->setFont(Font("MS Sans Serif", 11, false));
+    button->setFont(MsSansSerif(11, false));
     button->setGeometry(left, 216, 81, 25);
     button->setEnabled(enabled);
     return button;
+}
+
+// A disabled box keeps its background and greys only its text, as the
+// classic controls do; the speed box is disabled for the whole of a game.
+void keepColorWhenDisabled(kit::ComboBox* box)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(box), static_cast<QWidget*>(box->lineEdit())}) {
+        QPalette pal = widget->palette();
+        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+        pal.setColor(QPalette::Disabled, QPalette::Text, kit::SystemColor(17));
+        widget->setPalette(pal);
+    }
 }
 
 float ReadNumber(const kit::Label* label) { return static_cast<float>(core::StrToInt(kit::FromQt(label->text()))); }
@@ -71,8 +98,8 @@ void SpinzoSheet::createControls(QWidget* sheet)
     Label12 = MakeLabel(sheet, "Label12", "X", 226, 24, reel);
     Label13 = MakeLabel(sheet, "Label13", "X", 322, 24, reel);
 
-    const QFont big = Font("MS Sans Serif", 19, true);
-    const QFont medium = Font("MS Sans Serif", 16, true);
+    const QFont big = MsSansSerif(19, true);
+    const QFont medium = MsSansSerif(16, true);
     Label14 = MakeLabel(sheet, "Label14", "Body:", 82, 128, big);
     Label16 = MakeLabel(sheet, "Label16", "0", 154, 128, big);
     Label15 = MakeLabel(sheet, "Label15", kit::ToQt("Po\xe8" "et pokus\xf9"), 258, 128, medium);  // Počet pokusů
@@ -83,6 +110,7 @@ void SpinzoSheet::createControls(QWidget* sheet)
     ComboBox2->setObjectName("ComboBox2");
     ComboBox2->setGeometry(176, 168, 235, 21);
     ComboBox2->setColors(kit::ColorFromValue(32768), Qt::white);
+    keepColorWhenDisabled(ComboBox2);
     for (const core::SpinzoSpeed& speed : core::SpinzoSpeeds())
         ComboBox2->addItem(kit::ToQt(speed.text));
     ComboBox2->setCurrentIndex(2);

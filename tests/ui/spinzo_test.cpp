@@ -1,4 +1,5 @@
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -134,10 +135,12 @@ TEST_F(Spinzo, SheetStartsIdleWithItsControlsInPlace)
         EXPECT_EQ(label->text(), c.caption);
         EXPECT_EQ(label->pos(), c.at);
     }
-    EXPECT_EQ(game->Label11->font().pixelSize(), 64);
-    EXPECT_TRUE(game->Label11->font().bold());
-    EXPECT_EQ(game->Label14->font().pixelSize(), 19);
-    EXPECT_EQ(game->Label15->font().pixelSize(), 16);
+    // The sizes really drawn, not just asked for: a bitmap face would fall
+    // back to its one small strike.
+    EXPECT_EQ(QFontInfo(game->Label11->font()).pixelSize(), 64);
+    EXPECT_TRUE(QFontInfo(game->Label11->font()).bold());
+    EXPECT_EQ(QFontInfo(game->Label14->font()).pixelSize(), 19);
+    EXPECT_EQ(QFontInfo(game->Label15->font()).pixelSize(), 16);
 
     const Control buttons[] = {
         {"SpeedButton11", "Start game F5", {74, 216}},
