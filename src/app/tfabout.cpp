@@ -97,6 +97,8 @@ Tfabout::Tfabout(QWidget* parent) : KeyedWindow(QSize(kSide, kSide), kSkyBlue, p
     setObjectName("fabout");
     setWindowTitle("Orvex Tessaro");
     setFont(kit::DefaultFont());
+    // Closing only hides it; the program ends with the main window alone.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     Shape1 = new kit::RoundedShape(this);
     Shape1->setObjectName("Shape1");
