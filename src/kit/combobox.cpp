@@ -54,6 +54,7 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     auto* list = new QListView(this);
     list->setUniformItemSizes(true);
     setView(list);
+    list->installEventFilter(this);
     setItemDelegate(new LineDelegate(13, this));
     lineEdit()->setFrame(false);
     setColors(Qt::black, Qt::white);
@@ -114,6 +115,35 @@ void ComboBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QComboBox::keyPressEvent(event);
+}
+
+// Dropping the list down selects the box's whole text, as the classic combo
+// box does, so that typing then starts a new text.
+void ComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    lineEdit()->selectAll();
+}
+
+// While the list is dropped down it has the keyboard, but typing still goes to
+// the box: characters are handled as if typed into it, and the list follows
+// the completion. Enter, Esc and Tab are reported and left to the list, which
+// picks or closes with them.
+bool ComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const std::optional<char32_t> ch = TypedCharacter(*key);
+        if (ch && *ch != U'\r' && *ch != U'\x1b' && *ch != U'\t') {
+            keyPressEvent(key);
+            if (currentIndex() >= 0)
+                view()->setCurrentIndex(model()->index(currentIndex(), modelColumn(), rootModelIndex()));
+            return true;
+        }
+        if (ch)
+            emit characterReceived(*ch);
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 bool ComboBox::complete(char32_t ch)

@@ -25,7 +25,8 @@ std::optional<char32_t> TypedCharacter(const QKeyEvent& event);
 // inserted at the caret as in any edit box. Backspace deletes the selection or
 // the character before the caret; Enter changes nothing. Choosing an item from
 // the drop-down list puts its text in the box and emits nothing but Qt's own
-// signals. Typed text is never added to the list.
+// signals. Typed text is never added to the list. Dropping the list down
+// selects the whole text, and typing while it is down still goes to the box.
 //
 // Drawn flat: the box's colours, a 1-pixel frame, and a drop-down button.
 class ComboBox : public QComboBox {
@@ -44,6 +45,8 @@ public:
     QString text() const { return currentText(); }
     void setText(const QString& text);
 
+    void showPopup() override;
+
 signals:
     // A character the box received, before its own handling.
     void characterReceived(char32_t ch);
@@ -51,6 +54,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool complete(char32_t ch);

@@ -240,6 +240,26 @@ TEST_F(NumberCombo, ChoosingFromTheListPutsItsTextAndReportsNoCharacter)
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(NumberCombo, TypingWhileTheListIsDownStillTypesIntoTheBox)
+{
+    setText("Char Search - enter char to search");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 10));
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(view->isVisible());
+    QTest::keyClick(view, '1');
+    QTest::keyClick(view, '2');
+    EXPECT_EQ(box->text(), "12");
+    EXPECT_EQ(view->currentIndex().row(), 12) << "the list follows the completion";
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "1");
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].ch, U'1');
+    EXPECT_EQ(seen[2].ch, U'\b');
+    EXPECT_EQ(seen[3].ch, U'\x1b');
+}
+
 class SpeedCombo : public Combo {
 protected:
     SpeedCombo()
