@@ -1,6 +1,7 @@
 #include "kit/combobox.h"
 
 #include <QAbstractItemView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -115,6 +116,23 @@ void ComboBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QComboBox::keyPressEvent(event);
+}
+
+// Text composed by an input method arrives whole, not as key presses; each of
+// its characters is handled as if typed.
+void ComboBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() != 0) {
+        QComboBox::inputMethodEvent(event);
+        return;
+    }
+    for (const char32_t ch : commit.toUcs4()) {
+        emit characterReceived(ch);
+        if (!complete(ch))
+            lineEdit()->insert(QString::fromUcs4(&ch, 1));
+    }
+    event->accept();
 }
 
 // Dropping the list down selects the box's whole text, as the classic combo

@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -258,6 +259,19 @@ TEST_F(NumberCombo, TypingWhileTheListIsDownStillTypesIntoTheBox)
     EXPECT_EQ(seen[0].ch, U'1');
     EXPECT_EQ(seen[2].ch, U'\b');
     EXPECT_EQ(seen[3].ch, U'\x1b');
+}
+
+TEST_F(NumberCombo, ComposedTextIsHandledCharacterByCharacter)
+{
+    setText("");
+    QInputMethodEvent composed({}, {});
+    composed.setCommitString(QString::fromUtf8("1č"));
+    QApplication::sendEvent(box, &composed);
+    EXPECT_EQ(box->text(), QString::fromUtf8("1č"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].ch, U'1');
+    EXPECT_EQ(seen[1].ch, U'č');
+    EXPECT_EQ(seen[1].textBefore, "1") << "completed against the items first";
 }
 
 class SpeedCombo : public Combo {
