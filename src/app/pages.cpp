@@ -1,4 +1,5 @@
 #include "app/tform8.h"
+#include "ui/bitrunepage.h"
 #include "ui/charpage.h"
 #include "ui/dotlinpage.h"
 #include "ui/page.h"
@@ -16,7 +17,7 @@ ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs)
     pages.Dotlin = new ui::DotlinPage(parent, dialogs);
     pages.Pixmora = new ui::PixmoraPage(parent, dialogs);
     pages.Utils = new ui::UtilsPage(parent, dialogs);
-    pages.Bitrune = new ui::Page(parent);
+    pages.Bitrune = new ui::BitrunePage(parent, dialogs);
     // "Delete History" on the character page runs the colour tool's Apply.
     charPage->setDeleteHistoryAction([utils = static_cast<ui::UtilsPage*>(pages.Utils)] { utils->SpeedButton6Click(); });
     // The game's sheet lives on the utilities page and logs into the character page's history list.

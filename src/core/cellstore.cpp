@@ -174,6 +174,24 @@ void CellStore::SetWordDigits(int n, int fromCol)
     layers_.push_back(std::move(layer));
 }
 
+bool CellStore::HoldsWordTable(int n) const
+{
+    if (n < 1 || n > kMaxWordBits)
+        return false;
+    for (int col = 0; col < n; ++col) {
+        const auto it = cells_.lower_bound(Key(col, 0));
+        if (it != cells_.end() && it->first < Key(col, 0) + Rows(n))
+            return false;
+        const Layer* newest = nullptr;
+        for (auto layer = layers_.rbegin(); layer != layers_.rend() && !newest; ++layer)
+            if (layer->marker ? layer->n == col : col >= layer->fromCol && col < layer->n)
+                newest = &*layer;
+        if (!newest || newest->marker || newest->n != n)
+            return false;
+    }
+    return true;
+}
+
 void CellStore::SetWordMarker(int n, int k, std::string text)
 {
     if (n < 1 || n > kMaxWordBits || k < 0 || k > n)

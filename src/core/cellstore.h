@@ -46,6 +46,9 @@ public:
     // Word digits of n bits (1 <= n <= kMaxWordBits) in columns fromCol .. n-1.
     // A table filled column by column widens the band by lowering fromCol.
     void SetWordDigits(int n, int fromCol);
+    // Whether columns 0 .. n-1 read as the n-bit word digits in every row
+    // below 2^n (no later write or layer covers any of them).
+    bool HoldsWordTable(int n) const;
     // Marker `text` in column n of the rows whose n-bit word has k ones.
     void SetWordMarker(int n, int k, std::string text);
 

@@ -1,5 +1,6 @@
 #include "kit/stringgrid.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -481,6 +482,10 @@ void StringGrid::wheelEvent(QWheelEvent* event)
 
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (isEditing()) {  // keys that reach the grid while its editor is open belong to the editor
+        QCoreApplication::sendEvent(editor_, event);
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int page = std::max(visibleRowCount(), 1);

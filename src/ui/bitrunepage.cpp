@@ -1,0 +1,268 @@
+#include "ui/bitrunepage.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <chrono>
+
+#include "core/intconv.h"
+#include "kit/dialogs.h"
+#include "kit/edit.h"
+#include "kit/flatbutton.h"
+#include "kit/fonts.h"
+#include "kit/label.h"
+#include "kit/stringgrid.h"
+#include "kit/text.h"
+
+namespace ui {
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kYellow(255, 255, 0);
+// The glyphs' transparent colour: their bottom-left pixel.
+const QColor kGlyphKey(255, 0, 255);
+
+// A green round button bearing a white arrow pointing right.
+QImage GenerateGlyph()
+{
+    QImage image(14, 14, QImage::Format_RGB32);
+    image.fill(kGlyphKey);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient shade(QPointF(5, 4), 9);
+    shade.setColorAt(0, QColor(120, 220, 120));
+    shade.setColorAt(1, QColor(0, 110, 0));
+    p.setPen(QColor(0, 70, 0));
+    p.setBrush(shade);
+    p.drawEllipse(QRectF(0.5, 0.5, 12.5, 12.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    QPainterPath arrow;
+    arrow.moveTo(3.5, 5.5);
+    arrow.lineTo(7, 5.5);
+    arrow.lineTo(7, 3);
+    arrow.lineTo(11, 7);
+    arrow.lineTo(7, 11);
+    arrow.lineTo(7, 8.5);
+    arrow.lineTo(3.5, 8.5);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+    p.end();
+    image.setPixelColor(0, 13, kGlyphKey);
+    return image;
+}
+
+// A hard disk seen from the front and above.
+QImage DiskGlyph()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(kGlyphKey);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF top{{4, 14}, {10, 8}, {30, 8}, {24, 14}};
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawPolygon(top);
+    QPolygonF side{{24, 14}, {30, 8}, {30, 16}, {24, 22}};
+    p.setBrush(QColor(120, 120, 120));
+    p.drawPolygon(side);
+    p.setBrush(QColor(165, 165, 165));
+    p.drawRect(QRectF(4, 14, 20, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 200, 0));
+    p.drawRect(QRectF(19, 17, 3, 2));
+    p.setBrush(QColor(90, 90, 90));
+    p.drawRect(QRectF(7, 17, 9, 2));
+    p.end();
+    return image;
+}
+
+QString Number(std::int64_t value) { return kit::ToQt(core::IntToStr(value)); }
+
+// Sets a value label and draws it at once: a run handles no events until its end.
+void Show(kit::Label* label, const QString& text)
+{
+    label->setText(text);
+    label->repaint();
+}
+
+// The busy cursor for as long as a save lasts.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
+    : Page(parent), dialogs_(dialogs), clock_([] { return QDateTime::currentDateTime(); })
+{
+    resize(606, 303);
+
+    StringGrid2 = new kit::StringGrid(this);
+    StringGrid2->setObjectName("StringGrid2");
+    StringGrid2->setGeometry(9, 0, 337, 305);
+    StringGrid2->setFixedRows(0);
+    StringGrid2->setFixedCols(0);
+    StringGrid2->setColCount(9);
+    StringGrid2->setRowCount(1);
+    StringGrid2->setDefaultColWidth(20);
+    StringGrid2->setDefaultRowHeight(20);
+    StringGrid2->setOptions(kit::StringGrid::HorzLine | kit::StringGrid::VertLine |
+                            kit::StringGrid::RangeSelect | kit::StringGrid::Editing);
+    StringGrid2->setColor(kGreen);
+    StringGrid2->setTextColor(Qt::white);
+    StringGrid2->setFont(kit::DefaultFont());
+
+    Label19 = addLabel("Label19", 352, 12, "k\xf3" "d", false, Qt::white);
+
+    Edit5 = new kit::Edit(this);
+    Edit5->setObjectName("Edit5");
+    Edit5->setGeometry(392, 9, 81, 19);
+    Edit5->setBorder(kit::Edit::Border::Flat);
+    Edit5->setColors(kGreen, Qt::white);
+    Edit5->setText("4");
+
+    Label20 = addLabel("Label20", 488, 12, "z", false, Qt::white);
+
+    Edit6 = new kit::Edit(this);
+    Edit6->setObjectName("Edit6");
+    Edit6->setGeometry(504, 9, 89, 19);
+    Edit6->setBorder(kit::Edit::Border::Flat);
+    Edit6->setColors(kGreen, Qt::white);
+    Edit6->setText("8");
+
+    SpeedButton14 = new kit::FlatButton(this);
+    SpeedButton14->setObjectName("SpeedButton14");
+    SpeedButton14->setGeometry(376, 47, 193, 22);
+    SpeedButton14->setCaption("Vygenerovat");
+    SpeedButton14->setGlyph(GenerateGlyph());
+
+    Label21 = addLabel("Label21", 362, 168, "K\xf3" "dov\xe1n\xed:", true, Qt::white);
+    Label22 = addLabel("Label22", 474, 168, "0 z 0", false, Qt::white);
+    Label23 = addLabel("Label23", 362, 184, "Doba trv\xe1n\xed:", true, kYellow);
+    Label24 = addLabel("Label24", 474, 184, "0 ms", false, kYellow);
+    Label25 = addLabel("Label25", 362, 200, "Po\xe8" "et iterac\xed", true, Qt::white);
+    Label26 = addLabel("Label26", 474, 200, "0", false, Qt::white);
+    Label27 = addLabel("Label27", 362, 216, "Po\xe8" "et \xf8\xe1kd\xf9:", true, kYellow);
+    Label28 = addLabel("Label28", 474, 216, "1", false, kYellow);
+    Label29 = addLabel("Label29", 362, 240, "Hledan\xfd po\xe8" "et:", true, Qt::white);
+    Label30 = addLabel("Label30", 474, 232, "0", false, Qt::white);
+    QFont big("MS Sans Serif");
+    big.setPixelSize(23);
+    Label30->setFont(big);
+
+    SpeedButton15 = new kit::FlatButton(this);
+    SpeedButton15->setObjectName("SpeedButton15");
+    SpeedButton15->setGeometry(352, 267, 129, 22);
+    SpeedButton15->setCaption(kit::ToQt("Ulo\x9eit do souboru"));
+    SpeedButton15->setGlyph(DiskGlyph());
+
+    // The duration shown after a run is measured directly; this timer is kept
+    // for its tick counter, which no operation starts.
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(100);
+
+    setTabOrder(StringGrid2, Edit5);
+    setTabOrder(Edit5, Edit6);
+
+    connect(SpeedButton14, &kit::FlatButton::clicked, this, kit::Guarded(dialogs_, [this] { SpeedButton14Click(); }));
+    connect(SpeedButton15, &kit::FlatButton::clicked, this, kit::Guarded(dialogs_, [this] { SpeedButton15Click(); }));
+    connect(Timer2, &QTimer::timeout, this, kit::Guarded(dialogs_, [this] { Timer2Timer(); }));
+}
+
+kit::Label* BitrunePage::addLabel(const char* name, int left, int top, const char* cp1250, bool bold,
+                                  const QColor& color)
+{
+    auto* label = new kit::Label(this, kit::ToQt(cp1250));
+    label->setObjectName(name);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->move(left, top);
+    return label;
+}
+
+void BitrunePage::SpeedButton14Click()
+{
+    const std::int32_t n = core::StrToInt(kit::FromQt(Edit6->text()));
+    const core::WordLengthVerdict verdict = core::CheckWordLength(n);
+    switch (verdict.kind) {
+    case core::WordLengthVerdict::Kind::Run:
+        Action();
+        break;
+    case core::WordLengthVerdict::Kind::Ask:
+        if (dialogs_.Confirm(verdict.text))
+            Action();
+        break;
+    case core::WordLengthVerdict::Kind::Refuse:
+        dialogs_.ErrorDialog(verdict.text);
+        break;
+    }
+}
+
+void BitrunePage::Action()
+{
+    const auto started = std::chrono::steady_clock::now();
+    const int n = core::StrToInt(kit::FromQt(Edit6->text()));
+    StringGrid2->setRowCount(1 << n);
+    StringGrid2->setColCount(n);
+
+    // From here on the closing steps run whatever fails; the failure goes on
+    // to the error box after them.
+    std::exception_ptr failure;
+    int found = 0;
+    try {
+        core::FillWordTable(StringGrid2->store(), n, [&](std::int64_t written) {
+            Show(Label28, Number(written / n));
+            Show(Label26, Number(written));
+        });
+        const std::int32_t k = core::StrToInt(kit::FromQt(Edit5->text()));
+        found = core::MarkWordRows(StringGrid2->store(), n, k,
+                                   core::MarkerText(kit::FromQt(Edit5->text()), kit::FromQt(Edit6->text())));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    Label22->setText(kit::ToQt(core::MarkerText(kit::FromQt(Edit5->text()), kit::FromQt(Edit6->text()))));
+    Label28->setText(Number(StringGrid2->rowCount()));
+    Label30->setText(Number(found));
+    Timer2->stop();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    Label24->setText(Number(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) + " ms");
+    StringGrid2->setColCount(StringGrid2->colCount() + 1);
+    StringGrid2->setColWidth(StringGrid2->colCount() - 1, 50);
+    StringGrid2->refresh();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void BitrunePage::SpeedButton15Click()
+{
+    const core::ReportStamp stamp = ReportStampOf(clock_());
+    BusyCursor busy;
+    core::WriteWordReport(StringGrid2->store(), kit::FromQt(Edit5->text()), kit::FromQt(Edit6->text()),
+                          kit::FromQt(Label22->text()), stamp);
+}
+
+void BitrunePage::Timer2Timer() { ++ticks_; }
+
+core::ReportStamp ReportStampOf(const QDateTime& moment, const QLocale& locale)
+{
+    // Qt's long time format names the time zone; the system's long time format
+    // on the desktop this program comes from has none.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    timeFormat = timeFormat.trimmed();
+    const QTime time = moment.time();
+    return {kit::FromQt(locale.toString(moment.date(), QLocale::ShortFormat)),
+            kit::FromQt(locale.toString(time, timeFormat)),
+            time.hour() == 0 && time.minute() == 0 && time.second() == 0};
+}
+
+}  // namespace ui

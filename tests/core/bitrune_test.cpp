@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/bitrune.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = core::WordLengthVerdict::Kind;
+
+TEST(CheckWordLength, Bands)
+{
+    const std::string refuse =
+        "Zadali jste hodnotu mimo rozsah pro 32-bitove a 64-bitove syst\xe9my.\r"
+        "Platn\xfd rozsah je 1 a\x9e 30\xe1! Zvolte pros\xedm hodnotu v tomto rozsahu";
+    const std::string two = "Operace m\xf9\x9e" "e trvat v\xed" "ce ne\x9e 2 minuty. Chcete pokra\xe8ovat?";
+    const std::string five = "Operace m\xf9\x9e" "e trvat v\xed" "ce ne\x9e 5 minuty. Chcete pokra\xe8ovat?";
+    const std::string ten = "Operace m\xf9\x9e" "e trvat v\xed" "ce ne\x9e 10 minuty. Chcete pokra\xe8ovat?";
+    const std::string wide = "Operace vyzaduje 64bit procesor. Chcete pokra\xe8ovat?";
+    const struct {
+        std::int32_t n;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        {-2147483647 - 1, Kind::Refuse, refuse}, {-5, Kind::Refuse, refuse}, {0, Kind::Refuse, refuse},
+        {1, Kind::Run, ""}, {12, Kind::Run, ""}, {13, Kind::Ask, two}, {15, Kind::Ask, two},
+        {16, Kind::Ask, five}, {20, Kind::Ask, five}, {21, Kind::Ask, ten}, {26, Kind::Ask, ten},
+        {27, Kind::Ask, wide}, {30, Kind::Ask, wide}, {31, Kind::Refuse, refuse},
+        {2147483647, Kind::Refuse, refuse},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = core::CheckWordLength(c.n);
+        EXPECT_EQ(verdict.kind, c.kind) << c.n;
+        EXPECT_EQ(verdict.text, c.text) << c.n;
+    }
+}
+
+// A run as the page makes it: counts, fill, mark, the marker column shown.
+int RunTable(core::CellStore& grid, int n, int k, const std::string& marker, std::vector<std::int64_t>* steps = nullptr)
+{
+    grid.SetRowCount(1 << n);
+    grid.SetColCount(n);
+    core::FillWordTable(grid, n, [&](std::int64_t written) {
+        if (steps)
+            steps->push_back(written);
+    });
+    const int found = core::MarkWordRows(grid, n, k, marker);
+    grid.SetColCount(n + 1);
+    grid.SetColWidth(n, 50);
+    return found;
+}
+
+std::string Row(const core::CellStore& grid, int row, int cols)
+{
+    std::string text;
+    for (int col = 0; col < cols; ++col)
+        text += grid.Cell(col, row);
+    return text;
+}
+
+TEST(WordTable, DefaultRunMarksSeventyRows)
+{
+    core::CellStore grid;
+    grid.SetColCount(9);
+    grid.SetRowCount(1);
+    std::vector<std::int64_t> steps;
+    EXPECT_EQ(RunTable(grid, 8, 4, "4 z 8", &steps), 70);
+    EXPECT_EQ(steps.back(), 2048) << "the counter ends at n * 2^n";
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(grid.RowCount(), 256);
+    EXPECT_EQ(grid.ColCount(), 9);
+    EXPECT_EQ(grid.ColWidth(8), 50);
+    EXPECT_EQ(grid.ColWidth(7), 20);
+    std::vector<int> marked;
+    for (int row = 0; row < 256; ++row)
+        if (grid.Cell(8, row) == "4 z 8")
+            marked.push_back(row);
+    ASSERT_EQ(marked.size(), 70u);
+    EXPECT_EQ(marked.front(), 15);
+    EXPECT_EQ(marked.back(), 240);
+    EXPECT_EQ(Row(grid, 15, 8), "00001111");
+    EXPECT_EQ(Row(grid, 240, 8), "11110000");
+    EXPECT_EQ(grid.Cell(8, 16), "");
+}
+
+TEST(WordTable, MarksByNumberOfOnes)
+{
+    const struct {
+        int n, k, found;
+        std::vector<int> rows;
+    } cases[] = {
+        {1, 1, 1, {1}}, {1, 0, 1, {0}}, {5, 0, 1, {0}}, {5, 5, 1, {31}}, {5, 6, 0, {}},
+        {5, -1, 0, {}}, {30, 30, 1, {(1 << 30) - 1}}, {30, 1, 30, {}},
+    };
+    for (const auto& c : cases) {
+        core::CellStore grid;
+        EXPECT_EQ(RunTable(grid, c.n, c.k, "m"), c.found) << c.n << " " << c.k;
+        for (int row : c.rows)
+            EXPECT_EQ(grid.Cell(c.n, row), "m") << c.n << " " << c.k << " row " << row;
+    }
+    core::CellStore grid;
+    RunTable(grid, 1, 1, "1 z 1");
+    EXPECT_EQ(grid.Cell(0, 0), "0");
+    EXPECT_EQ(grid.Cell(0, 1), "1");
+    EXPECT_EQ(grid.Cell(1, 0), "");
+    EXPECT_EQ(grid.Cell(1, 1), "1 z 1");
+    grid.SetCell(0, 1, "x");
+    EXPECT_EQ(core::MarkWordRows(grid, 1, 0, "0 z 1"), 2) << "digits that are not the table are counted as they stand";
+    EXPECT_EQ(grid.Cell(1, 1), "0 z 1");
+}
+
+TEST(WordTable, LeftoversOfEarlierRunsAndEdits)
+{
+    core::CellStore grid;
+    RunTable(grid, 8, 4, "4 z 8");
+    EXPECT_EQ(RunTable(grid, 8, 3, "3 z 8"), 56);
+    EXPECT_EQ(grid.Cell(8, 15), "4 z 8") << "a row the second run did not mark";
+    EXPECT_EQ(grid.Cell(8, 7), "3 z 8");
+
+    core::CellStore wide;
+    RunTable(wide, 10, 2, "2 z 10");
+    RunTable(wide, 8, 4, "4 z 8");
+    EXPECT_EQ(wide.Cell(8, 0), "0") << "a digit the 10-bit run left in the 8-bit marker column";
+    EXPECT_EQ(wide.Cell(8, 2), "1");
+    EXPECT_EQ(wide.Cell(8, 15), "4 z 8");
+
+    core::CellStore growing;
+    RunTable(growing, 8, 4, "4 z 8");
+    growing.SetCell(3, 2, "typed");
+    growing.SetCell(12, 2, "kept");
+    RunTable(growing, 10, 1, "1 z 10");
+    EXPECT_EQ(growing.ColWidth(8), 50) << "the old marker column, now a digit column, keeps its width";
+    EXPECT_EQ(growing.Cell(8, 15), "1");
+    EXPECT_EQ(growing.Cell(3, 2), "0") << "an edit inside the new digit columns is overwritten";
+    EXPECT_EQ(growing.Cell(12, 2), "kept");
+}
+
+// The cell-by-cell run, on a plain map: what every visible or saved cell must read.
+struct Model {
+    std::map<std::pair<int, int>, std::string> cells;
+    int cols = 9, rows = 1;
+    std::string Get(int col, int row) const
+    {
+        const auto it = cells.find({col, row});
+        return it == cells.end() ? "" : it->second;
+    }
+    void Run(int n, int k, const std::string& marker)
+    {
+        rows = 1 << n;
+        for (int c = 0; c < n; ++c) {
+            int run = 0;
+            std::string digit = "0";
+            for (int r = 0; r < rows; ++r) {
+                if (run == 1 << c) {
+                    run = 0;
+                    digit = digit == "0" ? "1" : "0";
+                }
+                cells[{n - 1 - c, r}] = digit;
+                ++run;
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            int ones = 0;
+            for (int c = 0; c < n; ++c)
+                ones += Get(c, r) == "1";
+            if (ones == k)
+                cells[{n, r}] = marker;
+        }
+        cols = n + 1;
+    }
+    std::string Report(const std::string& marker, const std::string& coding) const
+    {
+        std::string out = coding + "\r\n";
+        int count = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (Get(cols - 1, r) != marker)
+                continue;
+            ++count;
+            for (int c = 0; c < cols - 1; ++c)
+                out += Get(c, r);
+            out += "\r\n";
+        }
+        return out + "-------------------------------------\r\nTotal count:  " + std::to_string(count) + "\r\n";
+    }
+};
+
+// Runs each test in a fresh temporary directory and goes back afterwards.
+struct InTempDir : ::testing::Test {
+    fs::path before = fs::current_path();
+    fs::path dir;
+    InTempDir()
+    {
+        char name[] = "/tmp/bitrune_test_XXXXXX";
+        dir = mkdtemp(name);
+        fs::current_path(dir);
+    }
+    ~InTempDir() override
+    {
+        fs::current_path(before);
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    static std::string Contents(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    const core::ReportStamp stamp{"14.12.2024", "13:05:09", false};
+};
+
+// Everything after the first two lines of a report.
+std::string Body(const std::string& report)
+{
+    const auto first = report.find("\r\n");
+    return report.substr(report.find("\r\n", first + 2) + 2);
+}
+
+TEST_F(InTempDir, RandomRunsAndEditsMatchCellByCellModel)
+{
+    std::mt19937 random(7);
+    const std::vector<std::string> texts{"", "0", "1", "x", "2 z 4", "1 z 3"};
+    for (int round = 0; round < 60; ++round) {
+        core::CellStore grid;
+        grid.SetColCount(9);
+        grid.SetRowCount(1);
+        Model model;
+        for (int step = 0; step < 10; ++step) {
+            if (random() % 3 == 0) {
+                const int col = random() % 8, row = random() % 20;
+                const std::string text = texts[random() % texts.size()];
+                grid.SetCell(col, row, text);
+                model.cells[{col, row}] = text;
+            } else {
+                const int n = 1 + random() % 5;
+                const int k = int(random() % (n + 3)) - 1;
+                const std::string marker = std::to_string(k) + " z " + std::to_string(n);
+                RunTable(grid, n, k, marker);
+                model.Run(n, k, marker);
+            }
+            ASSERT_EQ(grid.ColCount(), model.cols);
+            ASSERT_EQ(grid.RowCount(), model.rows);
+            for (int col = 0; col < 8; ++col)
+                for (int row = 0; row < 40; ++row)
+                    ASSERT_EQ(grid.Cell(col, row), model.Get(col, row)) << round << "/" << step;
+            const std::string k = std::to_string(random() % 4), n = std::to_string(1 + random() % 5);
+            core::WriteWordReport(grid, k, n, "c", stamp);
+            ASSERT_EQ(Body(Contents("output.log")), model.Report(k + " z " + n, "c")) << round << "/" << step;
+        }
+    }
+}
+
+TEST_F(InTempDir, ReportBytes)
+{
+    core::CellStore grid;
+    grid.SetColCount(9);
+    grid.SetRowCount(1);
+    core::WriteWordReport(grid, "4", "8", "0 z 0", stamp);
+    EXPECT_EQ(Contents("output.log"),
+              "BITRUNE 3.0 : V\xfdpis k\xf3" "dov\xfd" "ch slov\r\n"
+              "14.12.2024 13:05:09---------\r\n"
+              "0 z 0\r\n"
+              "-------------------------------------\r\n"
+              "Total count:  0\r\n");
+
+    RunTable(grid, 8, 4, "4 z 8");
+    grid.SetCell(0, 15, "\x9e");  // an edited digit is listed as typed
+    grid.SetCell(8, 16, "4 z 8");  // a typed marker lists its row
+    core::WriteWordReport(grid, "4", "8", "4 z 8", {"1.2.2025", "0:00:00", true});
+    const std::string report = Contents("output.log");
+    EXPECT_EQ(report.substr(report.find("\r\n") + 2, 36), "1.2.2025---------\r\n4 z 8\r\n\x9e" "0001111\r\n")
+        << "midnight drops the time";
+    EXPECT_NE(report.find("\r\n00010000\r\n00010111\r\n"), std::string::npos);
+    EXPECT_TRUE(report.ends_with("\r\n11110000\r\n-------------------------------------\r\nTotal count:  71\r\n"));
+
+    core::WriteWordReport(grid, " 4", "8", "4 z 8", stamp);
+    EXPECT_TRUE(Contents("output.log").ends_with("\r\n4 z 8\r\n-------------------------------------\r\nTotal count:  0\r\n"))
+        << "the marker is built from the texts as typed; the file is replaced";
+}
+
+TEST(FileErrors, FromErrno)
+{
+    const struct {
+        int error;
+        int number;
+        const char* text;
+    } cases[] = {
+        {ENOENT, 2, "File not found"}, {ENOTDIR, 3, "Invalid filename"}, {EMFILE, 4, "Too many open files"},
+        {EACCES, 5, "File access denied"}, {EROFS, 5, "File access denied"}, {EISDIR, 5, "File access denied"},
+        {ENOSPC, 101, "Disk full"}, {EBUSY, EBUSY, "I/O error 16"}, {EIO, EIO, "I/O error 5"},
+    };
+    for (const auto& c : cases) {
+        const core::FileError error = core::FileErrorFromErrno(c.error);
+        EXPECT_EQ(error.number(), c.number) << c.error;
+        EXPECT_STREQ(error.what(), c.text) << c.error;
+    }
+}
+
+std::string SaveFailure(const core::ReportStamp& stamp)
+{
+    core::CellStore grid;
+    core::FillWordTable(grid, 4, nullptr);
+    grid.SetRowCount(16);
+    grid.SetColCount(5);
+    try {
+        core::WriteWordReport(grid, "1", "4", "1 z 4", stamp);
+    } catch (const core::FileError& e) {
+        return e.what();
+    }
+    return "saved";
+}
+
+TEST_F(InTempDir, FileFailures)
+{
+    fs::create_directory("output.log");
+    EXPECT_EQ(SaveFailure(stamp), "File access denied") << "output.log is a folder";
+    fs::remove("output.log");
+
+    fs::create_symlink("/dev/full", "output.log");
+    EXPECT_EQ(SaveFailure(stamp), "Disk full");
+    fs::remove("output.log");
+
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    fs::remove(dir / "gone");
+    EXPECT_EQ(SaveFailure(stamp), "File not found") << "the working folder was deleted";
+    fs::current_path(dir);
+}
+
+TEST_F(InTempDir, WriteProtectionIsAccessDenied)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permission bits do not stop root's writes";
+    { std::ofstream("output.log") << "earlier"; }
+    fs::permissions("output.log", fs::perms::owner_read);
+    EXPECT_EQ(SaveFailure(stamp), "File access denied") << "a read-only output.log";
+    EXPECT_EQ(Contents("output.log"), "earlier") << "a file that cannot be opened keeps its contents";
+    fs::remove("output.log");
+
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(SaveFailure(stamp), "File access denied") << "a folder that may not be written";
+}
+
+}  // namespace
