@@ -1,7 +1,8 @@
 // Spinzo's reels at "Extrémní" (a 1 ms period): how many ticks the timer
-// delivers in a second, and what share of one core the tick handler takes, on
-// a shown sheet whose labels really repaint. The reference is a bare timer of
-// the same kind with an empty handler, run in the same process just before.
+// delivers in a second, and what share of one core the tick handler takes,
+// with the game on the shown sheet of the real utilities page, so that its
+// labels really repaint. The reference is a bare timer of the same kind with
+// an empty handler, run in the same process just before.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,9 +16,11 @@
 #include "kit/flatbutton.h"
 #include "kit/fonts.h"
 #include "kit/listbox.h"
+#include "kit/sheetcontrol.h"
 #include "kit/text.h"
 #include "kit/timer.h"
 #include "ui/spinzosheet.h"
+#include "ui/utilspage.h"
 
 namespace {
 
@@ -74,14 +77,14 @@ Run BareTimer()
 
 Run Reels()
 {
-    QWidget sheet;
-    sheet.setAutoFillBackground(true);
-    sheet.setPalette(QPalette(Qt::black));
-    sheet.resize(582, 275);
-    kit::ListBox history;
+    // The game on its own sheet of the real utilities page, the sheet showing.
     SilentDialogs dialogs;
-    ui::SpinzoSheet game(&sheet, dialogs, history);
-    sheet.show();
+    ui::UtilsPage page(nullptr, dialogs);
+    page.resize(590, 303);
+    page.PageControl1->setCurrentIndex(1);
+    kit::ListBox history;
+    ui::SpinzoSheet game(page.spinzoSheet(), dialogs, history);
+    page.show();
 
     // The handler as the sheet runs it, timed on this thread's CPU clock.
     Run run;

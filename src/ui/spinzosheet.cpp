@@ -97,6 +97,12 @@ void SpinzoSheet::createControls(QWidget* sheet)
     Label11 = MakeLabel(sheet, "Label11", "X", 130, 24, reel);
     Label12 = MakeLabel(sheet, "Label12", "X", 226, 24, reel);
     Label13 = MakeLabel(sheet, "Label13", "X", 322, 24, reel);
+    // The reels paint their own black, the page's colour beneath them, so a
+    // tick redraws just the reel and not the page, sheet and window under it.
+    for (kit::Label* label : {Label11, Label12, Label13}) {
+        label->setBackground(Qt::black);
+        label->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
     const QFont big = MsSansSerif(19, true);
     const QFont medium = MsSansSerif(16, true);
