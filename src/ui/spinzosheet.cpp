@@ -61,7 +61,7 @@ kit::FlatButton* MakeButton(QWidget* parent, const char* name, const char* capti
 
 // A disabled box keeps its background and greys only its text, as the
 // classic controls do; the speed box is disabled for the whole of a game.
-void keepColorWhenDisabled(kit::ComboBox* box)
+void KeepColorWhenDisabled(kit::ComboBox* box)
 {
     for (QWidget* widget : {static_cast<QWidget*>(box), static_cast<QWidget*>(box->lineEdit())}) {
         QPalette pal = widget->palette();
@@ -116,7 +116,7 @@ void SpinzoSheet::createControls(QWidget* sheet)
     ComboBox2->setObjectName("ComboBox2");
     ComboBox2->setGeometry(176, 168, 235, 21);
     ComboBox2->setColors(kit::ColorFromValue(32768), Qt::white);
-    keepColorWhenDisabled(ComboBox2);
+    KeepColorWhenDisabled(ComboBox2);
     for (const core::SpinzoSpeed& speed : core::SpinzoSpeeds())
         ComboBox2->addItem(kit::ToQt(speed.text));
     ComboBox2->setCurrentIndex(2);
