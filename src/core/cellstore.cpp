@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <queue>
 
 namespace core {
@@ -306,11 +307,45 @@ CellStore::RowTexts::RowTexts(const CellStore& store, int colCount, int rowLimit
             break;
         }
     }
+    bool plain = colCount > 0;
+    for (int col = 0; col < colCount && plain; ++col)
+        plain = bit_[col] >= 0 && bit_[col] == bit_[0] - col;
+    if (plain)
+        plainShift_ = bit_[0] - colCount + 1;
 }
+
+namespace {
+
+// The eight digits of every byte value.
+struct ByteDigits {
+    char digits[256][8];
+    ByteDigits()
+    {
+        for (int value = 0; value < 256; ++value)
+            for (int bit = 0; bit < 8; ++bit)
+                digits[value][bit] = char('0' + ((value >> (7 - bit)) & 1));
+    }
+};
+const ByteDigits kByteDigits;
+
+}  // namespace
 
 void CellStore::RowTexts::Append(int row, std::string& out) const
 {
     const int count = int(bit_.size());
+    if (plainShift_ >= 0) {
+        // A report of a whole word table spends its time here: eight digits at once.
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(count));
+        char* digits = out.data() + at;
+        std::uint32_t word = std::uint32_t(row) >> plainShift_;
+        int left = count;
+        for (; left >= 8; left -= 8, word >>= 8)
+            std::memcpy(digits + left - 8, kByteDigits.digits[word & 255], 8);
+        if (left > 0)
+            std::memcpy(digits, kByteDigits.digits[word & 255] + 8 - left, std::size_t(left));
+        return;
+    }
     for (int col = 0; col < count; ++col) {
         if (bit_[col] >= 0)
             out.push_back(char('0' + ((row >> bit_[col]) & 1)));

@@ -70,6 +70,7 @@ public:
     private:
         const CellStore& store_;
         std::vector<int> bit_;  // per column: the word bit it shows, or -1 (read the cell)
+        int plainShift_ = -1;   // all columns are one word's bits: the lowest bit's number
     };
 
     std::size_t ExplicitCellCount() const { return cells_.size(); }
