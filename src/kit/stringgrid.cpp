@@ -72,14 +72,14 @@ void StringGrid::setRowCount(int count)
 void StringGrid::setFixedCols(int count)
 {
     fixedCols_ = std::clamp(count, 0, std::max(colCount() - 1, 0));
-    moveTo(col_, row_, false);
+    moveTo(fixedCols_, row_, false);  // the current cell starts again at the first scrolling column
     refresh();
 }
 
 void StringGrid::setFixedRows(int count)
 {
     fixedRows_ = std::clamp(count, 0, std::max(rowCount() - 1, 0));
-    moveTo(col_, row_, false);
+    moveTo(col_, fixedRows_, false);  // the current cell starts again at the first scrolling row
     refresh();
 }
 

@@ -68,6 +68,8 @@ public:
     void setRowCount(int count);
     int fixedCols() const { return fixedCols_; }
     int fixedRows() const { return fixedRows_; }
+    // Changing a fixed count moves the current cell to the first scrolling
+    // column (or row). A new grid has 5 x 5 cells, one fixed row and column.
     void setFixedCols(int count);
     void setFixedRows(int count);
     int colWidth(int col) const { return store_.ColWidth(col); }

@@ -1,10 +1,13 @@
 #include "ui/bitrunepage.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
+#include <langinfo.h>
 
 #include "core/intconv.h"
 #include "kit/dialogs.h"
@@ -79,6 +82,20 @@ QImage DiskGlyph()
     return image;
 }
 
+// MS Sans Serif at a pixel size. It is a bitmap face with a few sizes; asked
+// for a larger one, Qt draws its nearest strike, far too small, so a size it
+// lacks comes from the scalable Arial (or what stands in for it).
+QFont MsSansSerif(int pixelSize, bool bold)
+{
+    QFont font("MS Sans Serif");
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setStyleHint(QFont::SansSerif);
+    if (QFontInfo(font).pixelSize() < pixelSize)
+        font.setFamily("Arial");
+    return font;
+}
+
 QString Number(std::int64_t value) { return kit::ToQt(core::IntToStr(value)); }
 
 // Sets a value label and draws it at once: a run handles no events until its end.
@@ -150,9 +167,7 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     Label28 = addLabel("Label28", 474, 216, "1", false, kYellow);
     Label29 = addLabel("Label29", 362, 240, "Hledan\xfd po\xe8" "et:", true, Qt::white);
     Label30 = addLabel("Label30", 474, 232, "0", false, Qt::white);
-    QFont big("MS Sans Serif");
-    big.setPixelSize(23);
-    Label30->setFont(big);
+    Label30->setFont(MsSansSerif(23, false));
 
     SpeedButton15 = new kit::FlatButton(this);
     SpeedButton15->setObjectName("SpeedButton15");
@@ -179,10 +194,7 @@ kit::Label* BitrunePage::addLabel(const char* name, int left, int top, const cha
 {
     auto* label = new kit::Label(this, kit::ToQt(cp1250));
     label->setObjectName(name);
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(MsSansSerif(11, bold));
     label->setTextColor(color);
     label->move(left, top);
     return label;
@@ -252,17 +264,28 @@ void BitrunePage::SpeedButton15Click()
 
 void BitrunePage::Timer2Timer() { ++ticks_; }
 
-core::ReportStamp ReportStampOf(const QDateTime& moment, const QLocale& locale)
+core::ReportStamp ReportStampOf(const QDateTime& moment)
 {
-    // Qt's long time format names the time zone; the system's long time format
-    // on the desktop this program comes from has none.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    timeFormat = timeFormat.trimmed();
+    // The system's own date and time representations (the locale's LC_TIME),
+    // which name no time zone; they come out in the locale's character set.
+    const QDate date = moment.date();
     const QTime time = moment.time();
-    return {kit::FromQt(locale.toString(moment.date(), QLocale::ShortFormat)),
-            kit::FromQt(locale.toString(time, timeFormat)),
-            time.hour() == 0 && time.minute() == 0 && time.second() == 0};
+    std::tm parts{};
+    parts.tm_year = date.year() - 1900;
+    parts.tm_mon = date.month() - 1;
+    parts.tm_mday = date.day();
+    parts.tm_wday = date.dayOfWeek() % 7;
+    parts.tm_yday = date.dayOfYear() - 1;
+    parts.tm_hour = time.hour();
+    parts.tm_min = time.minute();
+    parts.tm_sec = time.second();
+    parts.tm_isdst = -1;
+    auto format = [&](nl_item item) {
+        char text[256];
+        const std::size_t length = std::strftime(text, sizeof text, nl_langinfo(item), &parts);
+        return kit::FromQt(QString::fromLocal8Bit(text, qsizetype(length)));
+    };
+    return {format(D_FMT), format(T_FMT), time.hour() == 0 && time.minute() == 0 && time.second() == 0};
 }
 
 }  // namespace ui

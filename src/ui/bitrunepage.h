@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QLocale>
 #include <cstdint>
 #include <functional>
 
@@ -64,8 +63,8 @@ private:
     std::int64_t ticks_ = 0;  // Timer2's ticks; nothing starts the timer
 };
 
-// The report's date line parts for a moment, in the locale's short date and
-// long time formats (without a time zone, which the date line never shows).
-core::ReportStamp ReportStampOf(const QDateTime& moment, const QLocale& locale = QLocale::system());
+// The report's date line parts for a moment, in the system's date and time
+// formats (those of the current LC_TIME locale).
+core::ReportStamp ReportStampOf(const QDateTime& moment);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -219,7 +220,15 @@ TEST_F(Bitrune, LeftoversAndUserEditsAcrossRuns)
     EXPECT_EQ(grid.cell(8, 3), "1");
 }
 
+// LC_TIME of the C locale while it lives.
+struct CLocaleTime {
+    std::string before = std::setlocale(LC_TIME, nullptr);
+    CLocaleTime() { std::setlocale(LC_TIME, "C"); }
+    ~CLocaleTime() { std::setlocale(LC_TIME, before.c_str()); }
+};
+
 struct BitruneSaves : Bitrune {
+    const CLocaleTime c;
     fs::path before = fs::current_path();
     fs::path dir;
     BitruneSaves()
@@ -246,9 +255,8 @@ struct BitruneSaves : Bitrune {
 
 TEST_F(BitruneSaves, WritesTheMarkedWords)
 {
-    const std::string stamp = kit::FromQt(QLocale::system().toString(QDate(2024, 12, 14), QLocale::ShortFormat));
     Save();
-    EXPECT_EQ(Report(), "BITRUNE 3.0 : V\xfdpis k\xf3" "dov\xfd" "ch slov\r\n" + stamp + " 13:05:09---------\r\n"
+    EXPECT_EQ(Report(), "BITRUNE 3.0 : V\xfdpis k\xf3" "dov\xfd" "ch slov\r\n12/14/24 13:05:09---------\r\n"
                         "0 z 0\r\n-------------------------------------\r\nTotal count:  0\r\n");
 
     Generate("4", "8");
@@ -274,15 +282,16 @@ TEST_F(BitruneSaves, FileFailuresGoToTheErrorBox)
     EXPECT_EQ(shown(), (Shown{{"error box", "Disk full."}, {"error box", "File access denied."}}));
 }
 
-TEST(ReportStamp, LocaleFormatsWithoutTimeZone)
+TEST(ReportStamp, SystemFormatsAndMidnight)
 {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const core::ReportStamp stamp = ui::ReportStampOf(QDateTime(QDate(2024, 12, 14), QTime(13, 5, 9, 500)), german);
-    EXPECT_EQ(stamp.date, "14.12.24");
+    // In the C locale: month/day/year and a 24-hour clock.
+    const CLocaleTime c;
+    const core::ReportStamp stamp = ui::ReportStampOf(QDateTime(QDate(2024, 12, 14), QTime(13, 5, 9, 500)));
+    EXPECT_EQ(stamp.date, "12/14/24");
     EXPECT_EQ(stamp.time, "13:05:09");
     EXPECT_FALSE(stamp.midnight);
-    EXPECT_TRUE(ui::ReportStampOf(QDateTime(QDate(2024, 12, 14), QTime(0, 0, 0, 999)), german).midnight);
-    EXPECT_FALSE(ui::ReportStampOf(QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1)), german).midnight);
+    EXPECT_TRUE(ui::ReportStampOf(QDateTime(QDate(2024, 12, 14), QTime(0, 0, 0, 999))).midnight);
+    EXPECT_FALSE(ui::ReportStampOf(QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1))).midnight);
 }
 
 }  // namespace
