@@ -7,7 +7,9 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/bitrune.h"
@@ -338,18 +340,48 @@ TEST_F(InTempDir, FileFailures)
     fs::current_path(dir);
 }
 
+// Runs `check` where permission bits apply: as root (who passes them all) in a
+// child process that has become "nobody". Gives the check's result.
+std::string Unprivileged(const std::function<std::string()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string result = setgid(65534) == 0 && setuid(65534) == 0 ? check() : "cannot drop root";
+        if (write(pipeEnds[1], result.data(), result.size()) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result;
+}
+
 TEST_F(InTempDir, WriteProtectionIsAccessDenied)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: permission bits do not stop root's writes";
+    fs::permissions(dir, fs::perms::all);  // the unprivileged check may write here
     { std::ofstream("output.log") << "earlier"; }
-    fs::permissions("output.log", fs::perms::owner_read);
-    EXPECT_EQ(SaveFailure(stamp), "File access denied") << "a read-only output.log";
+    fs::permissions("output.log", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Unprivileged([&] { return SaveFailure(stamp); }), "File access denied") << "a read-only output.log";
     EXPECT_EQ(Contents("output.log"), "earlier") << "a file that cannot be opened keeps its contents";
     fs::remove("output.log");
 
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(SaveFailure(stamp), "File access denied") << "a folder that may not be written";
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(Unprivileged([&] { return SaveFailure(stamp); }), "File access denied")
+        << "a folder that may not be written";
+    EXPECT_FALSE(fs::exists("output.log"));
 }
 
 }  // namespace
