@@ -164,7 +164,7 @@ struct Model {
             for (int r = 0; r < rows; ++r) {
                 if (run == 1 << c) {
                     run = 0;
-                    digit = digit == "0" ? "1" : "0";
+                    digit = std::string(1, digit == "0" ? '1' : '0');
                 }
                 cells[{n - 1 - c, r}] = digit;
                 ++run;

@@ -111,7 +111,7 @@ TEST(CellStore, MatchesCellByCellModelOverRandomRunsAndEdits)
                 for (int c = 0; c < columns; ++c) {
                     const int col = n - 1 - c;
                     for (int row = 0; row < (1 << n); ++row)
-                        model[{col, row}] = (row >> c) & 1 ? "1" : "0";
+                        model[{col, row}] = std::string(1, (row >> c) & 1 ? '1' : '0');
                     store.SetWordDigits(n, col);
                 }
                 if (columns < n)
