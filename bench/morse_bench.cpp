@@ -19,6 +19,7 @@
 #include "kit/memo.h"
 #include "kit/text.h"
 #include "ui/dotlinpage.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -80,17 +81,6 @@ double BestSeconds(int rounds, Run&& run)
     return best;
 }
 
-class NoDialogs : public kit::Dialogs {
-public:
-    void Message(const std::string&) override {}
-    bool Confirm(const std::string&) override { return false; }
-    void ErrorDialog(const std::string&) override {}
-    std::optional<std::int32_t> ChooseColor(std::int32_t) override { return std::nullopt; }
-    std::optional<QString> OpenFile(const QString&) override { return std::nullopt; }
-
-protected:
-    void ShowErrorBox(const std::string& text) override { std::fprintf(stderr, "error box: %s\n", text.c_str()); }
-};
 
 void BenchTranslation()
 {
@@ -131,7 +121,7 @@ void BenchPress()
         input.append(kit::ToQt(text[i % text.size()]));
     const QString inputText = input.join('\n');
 
-    NoDialogs dialogs;
+    testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
     double pressBest = 1e9;
     double showBest = 1e9;
     qsizetype inputRows = 0;

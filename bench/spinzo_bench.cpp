@@ -21,22 +21,12 @@
 #include "kit/timer.h"
 #include "ui/spinzosheet.h"
 #include "ui/utilspage.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
 constexpr int kRunMs = 3000;
 
-class SilentDialogs : public kit::Dialogs {
-public:
-    void Message(const std::string&) override {}
-    bool Confirm(const std::string&) override { return false; }
-    void ErrorDialog(const std::string&) override {}
-    std::optional<std::int32_t> ChooseColor(std::int32_t) override { return std::nullopt; }
-    std::optional<QString> OpenFile(const QString&) override { return std::nullopt; }
-
-protected:
-    void ShowErrorBox(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-};
 
 double Seconds(clockid_t clock)
 {
@@ -78,7 +68,7 @@ Run BareTimer()
 Run Reels()
 {
     // The game on its own sheet of the real utilities page, the sheet showing.
-    SilentDialogs dialogs;
+    testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
     ui::UtilsPage page(nullptr, dialogs);
     page.resize(590, 303);
     page.PageControl1->setCurrentIndex(1);

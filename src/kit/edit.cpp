@@ -7,6 +7,23 @@
 
 namespace kit {
 
+void DrawSunkenEdge(QPainter& p, const QRect& r)
+{
+    // Shadow over dark shadow on the top and left, light over face on the bottom and right.
+    p.setPen(SystemColor(16));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(SystemColor(20));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.setPen(SystemColor(21));
+    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+    p.setPen(SystemColor(15));
+    p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+    p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+}
+
 Edit::Edit(QWidget* parent) : QLineEdit(parent)
 {
     setFont(DefaultFont());
@@ -44,19 +61,7 @@ void Edit::paintEvent(QPaintEvent* event)
         p.drawRect(r);
         return;
     }
-    // Sunken: shadow over dark shadow on the top and left, light over face on the bottom and right.
-    p.setPen(SystemColor(16));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(SystemColor(20));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.setPen(SystemColor(21));
-    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
-    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
-    p.setPen(SystemColor(15));
-    p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
-    p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+    DrawSunkenEdge(p, r);
 }
 
 }  // namespace kit

@@ -1,11 +1,16 @@
 #pragma once
 #include <QLineEdit>
 
+class QPainter;
+
 namespace kit {
 
 // A single-line edit box with the classic borders: none, a flat 1-pixel frame,
 // or the sunken 3-D edge. Colours are set directly; text is whatever the user
 // may type (conversion to the program's 8-bit text happens in the page).
+// The classic sunken 2-pixel edge of an edit box, drawn inside `r`.
+void DrawSunkenEdge(QPainter& painter, const QRect& r);
+
 class Edit : public QLineEdit {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include "kit/colors.h"
+#include "kit/edit.h"
 #include "kit/fonts.h"
 
 namespace kit {
@@ -135,22 +136,9 @@ bool Memo::event(QEvent* event)
 
 void Memo::paintEdge()
 {
-    // Sunken: shadow over dark shadow on the top and left, light over face on the
-    // bottom and right, as the single-line edit box draws it.
+    // The same edge as the single-line edit box.
     QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    p.setPen(SystemColor(16));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(SystemColor(20));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.setPen(SystemColor(21));
-    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
-    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
-    p.setPen(SystemColor(15));
-    p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
-    p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+    DrawSunkenEdge(p, rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace kit
