@@ -101,6 +101,8 @@ void FlatButton::paintEvent(QPaintEvent*)
         if (enabled) {
             p.setPen(palette().color(QPalette::ButtonText));
             p.drawText(x, baseline, caption_);
+            if (NeedsSecondStroke(font()))
+                p.drawText(x + 1, baseline, caption_);
         } else {
             // The classic engraved look of a disabled caption.
             p.setPen(SystemColor(20));

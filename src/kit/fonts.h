@@ -11,5 +11,17 @@ void RegisterFonts();
 // The program's default text: Tahoma, 11 pixels high (8 points at 96 dpi).
 QFont DefaultFont();
 QFont Tahoma(int pixelSize, bool bold = false);
+QFont Font(const char* family, int pixelSize, bool bold = false);
+
+// MS Sans Serif at a pixel size. It is a bitmap face with a few sizes; asked
+// for a larger one, Qt draws its nearest strike, far too small, so a size it
+// lacks comes from the scalable Arial (or what stands in for it).
+QFont MsSansSerif(int pixelSize, bool bold = false);
+
+// Whether bold text in this font needs a second stroke one pixel to the right
+// to look bold. Qt emboldens a face only when it is lighter than medium: the
+// MS Sans Serif we ship is a single medium face with no bold of its own, and
+// the bold Tahoma shipped for Linux is barely heavier than the regular face.
+bool NeedsSecondStroke(const QFont& font);
 
 }  // namespace kit

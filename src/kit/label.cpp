@@ -69,9 +69,7 @@ void Label::paintEvent(QPaintEvent*)
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
     } else {
         p.drawText(0, fontMetrics().ascent(), text_);
-        // The bold Tahoma shipped for Linux is barely heavier than the regular
-        // face; a second stroke one pixel to the right gives bold its weight.
-        if (font().bold())
+        if (NeedsSecondStroke(font()))
             p.drawText(1, fontMetrics().ascent(), text_);
     }
 }

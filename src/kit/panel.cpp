@@ -9,17 +9,6 @@
 
 namespace kit {
 
-bool NeedsSecondStroke(const QFont& font)
-{
-    if (!font.bold())
-        return false;
-    const QString family = QFontInfo(font).family();
-    for (const QString& style : QFontDatabase::styles(family))
-        if (QFontDatabase::weight(family, style) >= QFont::DemiBold)
-            return false;
-    return QFontInfo(font).styleName() == QLatin1String("Medium");
-}
-
 Panel::Panel(QWidget* parent, const QString& caption) : QWidget(parent), caption_(caption)
 {
     setFont(DefaultFont());

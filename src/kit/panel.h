@@ -5,11 +5,6 @@
 
 namespace kit {
 
-// Whether bold text in this font needs a second stroke one pixel to the right
-// to look bold: Qt emboldens a face only when it is lighter than medium, and
-// the MS Sans Serif we ship is a single medium face with no bold of its own.
-bool NeedsSecondStroke(const QFont& font);
-
 // A panel with a caption centred in it and a raised 1-pixel bevel. Its
 // background and caption colours are colour values (0x00BBGGRR, or a system
 // colour for a negative value), kept as given so they can be read back

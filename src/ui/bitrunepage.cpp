@@ -1,6 +1,5 @@
 #include "ui/bitrunepage.h"
 
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,20 +81,6 @@ QImage DiskGlyph()
     return image;
 }
 
-// MS Sans Serif at a pixel size. It is a bitmap face with a few sizes; asked
-// for a larger one, Qt draws its nearest strike, far too small, so a size it
-// lacks comes from the scalable Arial (or what stands in for it).
-QFont MsSansSerif(int pixelSize, bool bold)
-{
-    QFont font("MS Sans Serif");
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setStyleHint(QFont::SansSerif);
-    if (QFontInfo(font).pixelSize() < pixelSize)
-        font.setFamily("Arial");
-    return font;
-}
-
 QString Number(std::int64_t value) { return kit::ToQt(core::IntToStr(value)); }
 
 // Sets a value label and draws it at once: a run handles no events until its end.
@@ -167,7 +152,7 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     Label28 = addLabel("Label28", 474, 216, "1", false, kYellow);
     Label29 = addLabel("Label29", 362, 240, "Hledan\xfd po\xe8" "et:", true, Qt::white);
     Label30 = addLabel("Label30", 474, 232, "0", false, Qt::white);
-    Label30->setFont(MsSansSerif(23, false));
+    Label30->setFont(kit::MsSansSerif(23, false));
 
     SpeedButton15 = new kit::FlatButton(this);
     SpeedButton15->setObjectName("SpeedButton15");
@@ -194,7 +179,7 @@ kit::Label* BitrunePage::addLabel(const char* name, int left, int top, const cha
 {
     auto* label = new kit::Label(this, kit::ToQt(cp1250));
     label->setObjectName(name);
-    label->setFont(MsSansSerif(11, bold));
+    label->setFont(kit::MsSansSerif(11, bold));
     label->setTextColor(color);
     label->move(left, top);
     return label;

@@ -1,6 +1,5 @@
 #include "ui/spinzosheet.h"
 
-#include <QFontInfo>
 #include <QLineEdit>
 
 #include "core/intconv.h"
@@ -18,26 +17,6 @@ namespace ui {
 
 namespace {
 
-QFont Font(const char* family, int pixelSize, bool bold)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-// MS Sans Serif is a bitmap face with a few sizes; asked for a larger one, Qt
-// draws its nearest strike, far too small. The large captions then take the
-// scalable Arial (or what stands in for it).
-QFont MsSansSerif(int pixelSize, bool bold)
-{
-    const QFont font = Font("MS Sans Serif", pixelSize, bold);
-    if (QFontInfo(font).pixelSize() < pixelSize)
-        return Font("Arial", pixelSize, bold);
-    return font;
-}
-
 kit::Label* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
                       const QFont& font)
 {
@@ -53,7 +32,7 @@ kit::FlatButton* MakeButton(QWidget* parent, const char* name, const char* capti
     auto* button = new kit::FlatButton(parent);
     button->setObjectName(name);
     button->setCaption(caption);
-    button->setFont(MsSansSerif(11, false));
+    button->setFont(kit::MsSansSerif(11, false));
     button->setGeometry(left, 216, 81, 25);
     button->setEnabled(enabled);
     return button;
@@ -93,7 +72,7 @@ SpinzoSheet::~SpinzoSheet() = default;
 
 void SpinzoSheet::createControls(QWidget* sheet)
 {
-    const QFont reel = Font("Arial", 64, true);
+    const QFont reel = kit::Font("Arial", 64, true);
     Label11 = MakeLabel(sheet, "Label11", "X", 130, 24, reel);
     Label12 = MakeLabel(sheet, "Label12", "X", 226, 24, reel);
     Label13 = MakeLabel(sheet, "Label13", "X", 322, 24, reel);
@@ -104,8 +83,8 @@ void SpinzoSheet::createControls(QWidget* sheet)
         label->setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-    const QFont big = MsSansSerif(19, true);
-    const QFont medium = MsSansSerif(16, true);
+    const QFont big = kit::MsSansSerif(19, true);
+    const QFont medium = kit::MsSansSerif(16, true);
     Label14 = MakeLabel(sheet, "Label14", "Body:", 82, 128, big);
     Label16 = MakeLabel(sheet, "Label16", "0", 154, 128, big);
     Label15 = MakeLabel(sheet, "Label15", kit::ToQt("Po\xe8" "et pokus\xf9"), 258, 128, medium);  // Počet pokusů

@@ -1,6 +1,5 @@
 #include "ui/utilspage.h"
 
-#include <QPainter>
 #include <QRadioButton>
 
 #include "core/intconv.h"
@@ -23,43 +22,12 @@ constexpr std::int32_t kButtonFace = -16777201;
 constexpr std::int32_t kRed = 255;
 const QColor kGreen(0, 128, 0);
 
-QFont SansSerif(int pixelSize, bool bold = false)
-{
-    QFont font("MS Sans Serif");
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 template <class Widget>
 Widget* Named(Widget* widget, const char* name)
 {
     widget->setObjectName(name);
     return widget;
 }
-
-// A flat button whose bold caption gets its weight where the font has no bold
-// face (the caption drawn again one pixel to the right, as FlatButton places it).
-class BoldCaptionButton : public kit::FlatButton {
-public:
-    using FlatButton::FlatButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        FlatButton::paintEvent(event);
-        if (!isEnabled() || caption().isEmpty() || !glyph().isNull() || !kit::NeedsSecondStroke(font()))
-            return;
-        QPainter p(this);
-        const QFontMetrics fm = fontMetrics();
-        const int shift = isDown() ? 1 : 0;
-        const int x = (width() - fm.horizontalAdvance(caption())) / 2 + shift;
-        const int baseline = (height() - fm.height()) / 2 + fm.ascent() + shift;
-        p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(x + 1, baseline, caption());
-    }
-};
 
 kit::FlatButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
 {
@@ -73,7 +41,7 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const char* caption, 
 {
     auto* radio = Named(new QRadioButton(caption, parent), name);
     radio->setGeometry(geometry);
-    radio->setFont(SansSerif(11));
+    radio->setFont(kit::MsSansSerif(11));
     QPalette pal = radio->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     radio->setPalette(pal);
@@ -100,7 +68,7 @@ void UtilsPage::createColorSheet()
 
     Panel1 = Named(new kit::Panel(GroupBox1, "This is sample text"), "Panel1");
     Panel1->setGeometry(24, 24, 529, 65);
-    Panel1->setFont(SansSerif(11, true));
+    Panel1->setFont(kit::MsSansSerif(11, true));
     Panel1->setColorValue(kButtonFace);
     Panel1->setFontColorValue(kRed);
 
@@ -125,13 +93,13 @@ void UtilsPage::createColorSheet()
     FT = MakeRadio(GroupBox3, "FT", "FONT", QRect(8, 48, 57, 17));
     Edit2 = Named(new kit::Edit(GroupBox3), "Edit2");
     Edit2->setGeometry(336, 18, 217, 19);
-    Edit2->setFont(SansSerif(11));
+    Edit2->setFont(kit::MsSansSerif(11));
     Edit2->setColors(kit::SystemColor(5), Qt::black);
     Edit2->setText("$00000000");
-    SpeedButton8 = Named(new BoldCaptionButton(GroupBox3), "SpeedButton8");
+    SpeedButton8 = Named(new kit::FlatButton(GroupBox3), "SpeedButton8");
     SpeedButton8->setCaption("Apply");
     SpeedButton8->setGeometry(488, 43, 65, 22);
-    SpeedButton8->setFont(SansSerif(11, true));
+    SpeedButton8->setFont(kit::MsSansSerif(11, true));
 
     QWidget::setTabOrder(Edit3, Edit4);
     QWidget::setTabOrder(Edit4, BG);
