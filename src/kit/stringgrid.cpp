@@ -319,14 +319,14 @@ QRect StringGrid::selection() const
                  QPoint(std::max(col_, anchorCol_), std::max(row_, anchorRow_)));
 }
 
-void StringGrid::setCurrentCell(int col, int row) { moveTo(col, row, false); }
+void StringGrid::setCurrentCell(int col, int row) { moveTo(col, row, false, true); }
 
-void StringGrid::moveTo(int col, int row, bool extend)
+void StringGrid::moveTo(int col, int row, bool extend, bool fromProgram)
 {
     if (colCount() <= fixedCols_ || rowCount() <= fixedRows_)
         return;
-    col = std::clamp(col, fixedCols_, colCount() - 1);
-    row = std::clamp(row, fixedRows_, rowCount() - 1);
+    col = std::clamp(col, fromProgram ? 0 : fixedCols_, colCount() - 1);
+    row = std::clamp(row, fromProgram ? 0 : fixedRows_, rowCount() - 1);
     const QRect before = selection();
     const bool moved = col != col_ || row != row_;
     if (moved)
@@ -337,8 +337,14 @@ void StringGrid::moveTo(int col, int row, bool extend)
         anchorCol_ = col;
         anchorRow_ = row;
     }
-    scrollToRow(row);
-    scrollToCol(col);
+    if (row < fixedRows_)
+        setTopRow(fixedRows_);
+    else
+        scrollToRow(row);
+    if (col < fixedCols_)
+        setLeftCol(fixedCols_);
+    else
+        scrollToCol(col);
     viewport()->update();
     if (moved)
         emit currentCellChanged(col, row);

@@ -29,7 +29,9 @@ namespace kit {
 // between them (one cell without RangeSelect). Mouse press moves the current
 // cell, Shift+press or dragging extends the range; arrows, Page Up/Down,
 // Home/End (Ctrl: first/last row) move, Shift extends. setCurrentCell moves it
-// from the program and scrolls just enough to show it whole.
+// from the program and scrolls just enough to show it whole; the program, unlike
+// the user, may make a fixed cell current (it stays drawn as a fixed cell, and
+// the grid scrolls back to its first scrolling row or column).
 //
 // Editing (option Editing): typing a character replaces the current cell's
 // text with it and opens the in-place editor; F2, Enter or a double click open
@@ -95,7 +97,7 @@ public:
     // Current cell, selection and scrolling.
     int col() const { return col_; }
     int row() const { return row_; }
-    void setCurrentCell(int col, int row);  // selects just that cell and shows it whole
+    void setCurrentCell(int col, int row);  // selects just that cell and shows it whole (fixed cells too)
     QRect selection() const;                // in cells: left/top .. right/bottom
     int topRow() const;                     // first scrolling row in view
     void setTopRow(int row);
@@ -136,7 +138,7 @@ private:
     int fixedWidth() const;
     int visibleColCount() const;
     int colLeft(int col) const;  // viewport x of a column, or -1 when scrolled out
-    void moveTo(int col, int row, bool extend);
+    void moveTo(int col, int row, bool extend, bool fromProgram = false);
     void startEditing(const QString& text, bool selectAll);
     void finishEditing(bool keep);
 

@@ -121,9 +121,8 @@ void CharPage::FillCodeTable()
 }
 
 // A character the code page lacks is looked up as '?', the byte it would
-// become in the program's text. Code 0 names the header row, which the grid
-// never makes current: the table goes back to its top with the first row
-// current.
+// become in the program's text. Code 0 names the header row: it becomes
+// current and the table goes back to its top.
 void CharPage::LookupKey(char32_t ch)
 {
     const unsigned char code = core::UnicodeToCp1250(ch);

@@ -167,8 +167,11 @@ TEST(StringGrid, FixedRowStaysWhileRowsScroll)
     EXPECT_EQ(grid.selection(), QRect(QPoint(0, 200), QPoint(1, 200))) << "the whole row is selected";
 
     grid.setCurrentCell(1, 0);
-    EXPECT_EQ(grid.row(), 1) << "the fixed row cannot be current";
-    EXPECT_EQ(grid.topRow(), 1);
+    EXPECT_EQ(grid.row(), 0) << "the program may make the fixed row current";
+    EXPECT_EQ(grid.topRow(), 1) << "and the grid scrolls back to its top";
+    EXPECT_EQ(grid.viewport()->grab().toImage().pixelColor(40, 3), QColor(0, 128, 0)) << "still drawn fixed";
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.row(), 1) << "the user moves on from there";
 }
 
 }  // namespace

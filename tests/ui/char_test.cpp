@@ -192,6 +192,7 @@ TEST_F(Glyphon, TheTableScrollsJustEnoughToShowTheRow)
 
     // Code 0 (Ctrl+@) names the header row: the table goes back to its top.
     QTest::keyClick(box, Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(grid->row(), 0) << "the header row is current";
     EXPECT_EQ(grid->topRow(), 1);
     EXPECT_EQ(history->line(history->count() - 1), QString("Action > Char [") + QChar(0) + "] have code #0");
 }
