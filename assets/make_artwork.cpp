@@ -457,6 +457,62 @@ QImage DrawTileDotlin() {
   });
 }
 
+// The button pictures' transparent colour: their bottom-left pixel.
+const QColor kGlyphKey(255, 0, 255);
+
+// A green round button bearing a white arrow pointing right.
+QImage DrawGenerate() {
+  QImage image(14, 14, QImage::Format_RGB32);
+  image.fill(kGlyphKey);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRadialGradient shade(QPointF(5, 4), 9);
+  shade.setColorAt(0, QColor(120, 220, 120));
+  shade.setColorAt(1, QColor(0, 110, 0));
+  p.setPen(QColor(0, 70, 0));
+  p.setBrush(shade);
+  p.drawEllipse(QRectF(0.5, 0.5, 12.5, 12.5));
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  QPainterPath arrow;
+  arrow.moveTo(3.5, 5.5);
+  arrow.lineTo(7, 5.5);
+  arrow.lineTo(7, 3);
+  arrow.lineTo(11, 7);
+  arrow.lineTo(7, 11);
+  arrow.lineTo(7, 8.5);
+  arrow.lineTo(3.5, 8.5);
+  arrow.closeSubpath();
+  p.drawPath(arrow);
+  p.end();
+  image.setPixelColor(0, 13, kGlyphKey);
+  return image;
+}
+
+// A hard disk seen from the front and above.
+QImage DrawDisk() {
+  QImage image(32, 32, QImage::Format_RGB32);
+  image.fill(kGlyphKey);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPolygonF top{{4, 14}, {10, 8}, {30, 8}, {24, 14}};
+  p.setPen(QColor(60, 60, 60));
+  p.setBrush(QColor(200, 200, 200));
+  p.drawPolygon(top);
+  QPolygonF side{{24, 14}, {30, 8}, {30, 16}, {24, 22}};
+  p.setBrush(QColor(120, 120, 120));
+  p.drawPolygon(side);
+  p.setBrush(QColor(165, 165, 165));
+  p.drawRect(QRectF(4, 14, 20, 8));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 200, 0));
+  p.drawRect(QRectF(19, 17, 3, 2));
+  p.setBrush(QColor(90, 90, 90));
+  p.drawRect(QRectF(7, 17, 9, 2));
+  p.end();
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -486,6 +542,8 @@ int main(int argc, char** argv) {
   ok &= Save(DrawTileUtils(), dir, QStringLiteral("tile-utils.png"));
   ok &= Save(DrawTileBitrune(), dir, QStringLiteral("tile-bitrune.png"));
   ok &= Save(DrawTileDotlin(), dir, QStringLiteral("tile-dotlin.png"));
+  ok &= Save(DrawGenerate(), dir, QStringLiteral("generate.png"));
+  ok &= Save(DrawDisk(), dir, QStringLiteral("disk.png"));
   for (int side : kThemeIconSizes) {
     const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(side);
     ok &= QDir(dir).mkpath(folder) && Save(DrawThemeIcon(side), QDir(dir).filePath(folder), QStringLiteral("tessaro.png"));

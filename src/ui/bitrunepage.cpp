@@ -1,8 +1,6 @@
 #include "ui/bitrunepage.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <chrono>
 #include <ctime>
@@ -23,64 +21,6 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kYellow(255, 255, 0);
-// The glyphs' transparent colour: their bottom-left pixel.
-const QColor kGlyphKey(255, 0, 255);
-
-// A green round button bearing a white arrow pointing right.
-QImage GenerateGlyph()
-{
-    QImage image(14, 14, QImage::Format_RGB32);
-    image.fill(kGlyphKey);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient shade(QPointF(5, 4), 9);
-    shade.setColorAt(0, QColor(120, 220, 120));
-    shade.setColorAt(1, QColor(0, 110, 0));
-    p.setPen(QColor(0, 70, 0));
-    p.setBrush(shade);
-    p.drawEllipse(QRectF(0.5, 0.5, 12.5, 12.5));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    QPainterPath arrow;
-    arrow.moveTo(3.5, 5.5);
-    arrow.lineTo(7, 5.5);
-    arrow.lineTo(7, 3);
-    arrow.lineTo(11, 7);
-    arrow.lineTo(7, 11);
-    arrow.lineTo(7, 8.5);
-    arrow.lineTo(3.5, 8.5);
-    arrow.closeSubpath();
-    p.drawPath(arrow);
-    p.end();
-    image.setPixelColor(0, 13, kGlyphKey);
-    return image;
-}
-
-// A hard disk seen from the front and above.
-QImage DiskGlyph()
-{
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(kGlyphKey);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPolygonF top{{4, 14}, {10, 8}, {30, 8}, {24, 14}};
-    p.setPen(QColor(60, 60, 60));
-    p.setBrush(QColor(200, 200, 200));
-    p.drawPolygon(top);
-    QPolygonF side{{24, 14}, {30, 8}, {30, 16}, {24, 22}};
-    p.setBrush(QColor(120, 120, 120));
-    p.drawPolygon(side);
-    p.setBrush(QColor(165, 165, 165));
-    p.drawRect(QRectF(4, 14, 20, 8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 200, 0));
-    p.drawRect(QRectF(19, 17, 3, 2));
-    p.setBrush(QColor(90, 90, 90));
-    p.drawRect(QRectF(7, 17, 9, 2));
-    p.end();
-    return image;
-}
-
 QString Number(std::int64_t value) { return kit::ToQt(core::IntToStr(value)); }
 
 // Sets a value label and draws it at once: a run handles no events until its end.
@@ -140,7 +80,7 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     SpeedButton14->setObjectName("SpeedButton14");
     SpeedButton14->setGeometry(376, 47, 193, 22);
     SpeedButton14->setCaption("Vygenerovat");
-    SpeedButton14->setGlyph(GenerateGlyph());
+    SpeedButton14->setGlyph(QImage(":/art/generate.png"));
 
     Label21 = addLabel("Label21", 362, 168, "K\xf3" "dov\xe1n\xed:", true, Qt::white);
     Label22 = addLabel("Label22", 474, 168, "0 z 0", false, Qt::white);
@@ -158,7 +98,7 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     SpeedButton15->setObjectName("SpeedButton15");
     SpeedButton15->setGeometry(352, 267, 129, 22);
     SpeedButton15->setCaption(kit::ToQt("Ulo\x9eit do souboru"));
-    SpeedButton15->setGlyph(DiskGlyph());
+    SpeedButton15->setGlyph(QImage(":/art/disk.png"));
 
     // The duration shown after a run is measured directly; this timer is kept
     // for its tick counter, which no operation starts.
