@@ -17,11 +17,14 @@
 #include "kit/fonts.h"
 #include "kit/picture.h"
 #include "../support/scripted_dialogs.h"
+#include "desktop.h"
 #include "ui/page.h"
 
 namespace {
 
-const QColor kDesktop(255, 0, 255);
+using x11_testing::Backdrop;
+using x11_testing::kDesktop;
+using x11_testing::Screen;
 
 xcb_connection_t* Connection()
 {
@@ -76,28 +79,6 @@ bool HasProperty(WId window, const std::string& property)
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Stands in for the desktop: a magenta window over the whole screen, mapped
-// first so that the windows under test lie on top of it.
-struct Backdrop : QWidget {
-    Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint)
-    {
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, kDesktop);
-        setPalette(pal);
-        show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
-    }
-};
-
-QImage Screen()
-{
-    QApplication::processEvents();
-    QTest::qWait(150);  // let the X server catch up with the last shape and paint
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
 class AboutOnX : public ::testing::Test {
@@ -206,11 +187,3 @@ TEST_F(AboutOnX, ReshowKeepsThePlaceAndCloseGivesTheActivationBack)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    kit::RegisterFonts();
-    return RUN_ALL_TESTS();
-}

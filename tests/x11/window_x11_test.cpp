@@ -8,33 +8,14 @@
 #include "app/tform8.h"
 #include "kit/fonts.h"
 #include "../support/scripted_dialogs.h"
+#include "desktop.h"
 #include "xhelpers.h"
 
 namespace {
 
-const QColor kDesktop(255, 0, 255);
-
-// Stands in for the desktop: a magenta window over the whole screen, mapped
-// first so that the window under test lies on top of it.
-struct Backdrop : QWidget {
-    Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint)
-    {
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, kDesktop);
-        setPalette(pal);
-        show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
-    }
-};
-
-QImage Screen()
-{
-    QApplication::processEvents();
-    QTest::qWait(150);  // let the X server catch up with the last shape and paint
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+using x11_testing::Backdrop;
+using x11_testing::kDesktop;
+using x11_testing::Screen;
 
 class MainWindowOnX : public ::testing::Test {
 protected:
@@ -105,11 +86,3 @@ TEST_F(MainWindowOnX, ACloseRequestEndsTheEventLoopWithExitCodeZero)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    kit::RegisterFonts();
-    return RUN_ALL_TESTS();
-}
