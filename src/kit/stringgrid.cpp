@@ -16,6 +16,8 @@ StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    dragScroll_.setInterval(40);
+    connect(&dragScroll_, &QTimer::timeout, this, &StringGrid::dragStep);
     setFont(DefaultFont());
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);
@@ -464,11 +466,47 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event)
 {
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
         dragging_ = false;
+        dragScroll_.stop();
         return;
     }
-    const QPoint at = cellAt(event->position().toPoint());
-    if (at.x() >= fixedCols_ && at.y() >= fixedRows_ && (at.x() != col_ || at.y() != row_))
-        moveTo(at.x(), at.y(), true);
+    dragPos_ = event->position().toPoint();
+    const QPoint at = cellAt(dragPos_);
+    if (at.x() >= fixedCols_ && at.y() >= fixedRows_ && viewport()->rect().contains(dragPos_)) {
+        dragScroll_.stop();
+        if (at.x() != col_ || at.y() != row_)
+            moveTo(at.x(), at.y(), true);
+        return;
+    }
+    // Past an edge of the scrolling cells: the selection goes on growing that
+    // way, one row or column a step, for as long as the button is held there.
+    if (!dragScroll_.isActive()) {
+        dragStep();
+        dragScroll_.start();
+    }
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        dragScroll_.stop();
+    }
+}
+
+void StringGrid::dragStep()
+{
+    if (!dragging_) {
+        dragScroll_.stop();
+        return;
+    }
+    const QRect area = viewport()->rect();
+    const int dr = dragPos_.y() < fixedHeight() ? -1 : dragPos_.y() > area.bottom() ? 1 : 0;
+    const int dc = dragPos_.x() < fixedWidth() ? -1 : dragPos_.x() > area.right() ? 1 : 0;
+    if (dr == 0 && dc == 0) {
+        dragScroll_.stop();
+        return;
+    }
+    moveTo(col_ + dc, row_ + dr, true);
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QTimer>
 #include <string>
 
 #include "core/cellstore.h"
@@ -122,6 +123,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -141,6 +143,7 @@ private:
     void moveTo(int col, int row, bool extend, bool fromProgram = false);
     void startEditing(const QString& text, bool selectAll);
     void finishEditing(bool keep);
+    void dragStep();
 
     core::CellStore store_;
     int fixedCols_ = 0;
@@ -158,6 +161,8 @@ private:
     int anchorCol_ = 0;
     int anchorRow_ = 0;
     bool dragging_ = false;
+    QPoint dragPos_;      // where the pointer is while a selection is dragged
+    QTimer dragScroll_;   // steps the selection on while the pointer is past an edge
     QLineEdit* editor_ = nullptr;
     int editCol_ = -1;
     int editRow_ = -1;

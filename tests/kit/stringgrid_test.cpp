@@ -102,6 +102,26 @@ TEST_F(WordGrid, MouseAndShiftKeysSelectRanges)
     EXPECT_EQ(grid.selection(), QRect(QPoint(1, 2), QPoint(1, 2))) << "no ranges without the option";
 }
 
+TEST_F(WordGrid, DraggingPastTheBottomScrollsAndExtendsUntilReleased)
+{
+    grid.setRowCount(200);
+    QApplication::processEvents();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre(1, 2));
+    const QPoint below(centre(1, 2).x(), grid.viewport()->height() + 30);
+    QMouseEvent move(QEvent::MouseMove, QPointF(below), grid.viewport()->mapToGlobal(QPointF(below)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    const int lastVisible = grid.topRow() + grid.visibleRowCount() - 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.row() > lastVisible + 3; }, 2000));
+    EXPECT_GT(grid.topRow(), 0) << "the grid scrolled with the selection";
+    EXPECT_EQ(grid.selection().topLeft(), QPoint(1, 2)) << "the range still starts where the drag began";
+
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, below);
+    const int stopped = grid.row();
+    QTest::qWait(150);
+    EXPECT_EQ(grid.row(), stopped) << "releasing the button stops the scrolling";
+}
+
 TEST_F(WordGrid, TypingReplacesTheCellEscKeepsIt)
 {
     grid.setRowCount(4);
