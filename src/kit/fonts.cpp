@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRawFont>
+#include <cmath>
 
 namespace kit {
 
@@ -57,5 +61,29 @@ bool NeedsSecondStroke(const QFont& font)
 }
 
 QFont DefaultFont() { return Tahoma(11); }
+
+LineMetrics ClassicLineMetrics(const QFont& font)
+{
+    static QHash<QString, LineMetrics> cache;
+    const QString key = font.key();
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const QFontMetrics fm(font);
+    LineMetrics metrics{fm.ascent(), fm.descent()};
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        auto u16 = [&](int at) { return (uchar(os2[at]) << 8) | uchar(os2[at + 1]); };
+        const double scale = raw.pixelSize() / raw.unitsPerEm();
+        const int ascent = static_cast<int>(std::lround(u16(74) * scale));
+        const int descent = static_cast<int>(std::lround(u16(76) * scale));
+        // Bitmap strikes report no usable scale; their own metrics are the classic ones.
+        const int size = font.pixelSize() > 0 ? font.pixelSize() : fm.height();
+        if (ascent > 0 && descent >= 0 && ascent + descent <= 2 * size)
+            metrics = {ascent, descent};
+    }
+    cache.insert(key, metrics);
+    return metrics;
+}
 
 }  // namespace kit

@@ -24,4 +24,16 @@ QFont MsSansSerif(int pixelSize, bool bold = false);
 // the bold Tahoma shipped for Linux is barely heavier than the regular face.
 bool NeedsSecondStroke(const QFont& font);
 
+// A line of text as the classic desktop measures it: ascent and descent from
+// the font's Windows metrics (OS/2 usWinAscent and usWinDescent). Qt follows a
+// font's typographic metrics when the font asks for them, as the shipped
+// Tahoma does, which makes an 11-pixel Tahoma line 11 pixels high instead of
+// the 13 that labels are laid out for.
+struct LineMetrics {
+    int ascent;
+    int descent;
+    int height() const { return ascent + descent; }
+};
+LineMetrics ClassicLineMetrics(const QFont& font);
+
 }  // namespace kit

@@ -55,8 +55,7 @@ void Label::adjust()
 {
     if (!autoSize_)
         return;
-    const QFontMetrics fm = fontMetrics();
-    resize(fm.horizontalAdvance(text_), fm.height());
+    resize(fontMetrics().horizontalAdvance(text_), ClassicLineMetrics(font()).height());
 }
 
 void Label::paintEvent(QPaintEvent*)
@@ -68,9 +67,10 @@ void Label::paintEvent(QPaintEvent*)
     if (wordWrap_) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
     } else {
-        p.drawText(0, fontMetrics().ascent(), text_);
+        const int baseline = ClassicLineMetrics(font()).ascent;
+        p.drawText(0, baseline, text_);
         if (NeedsSecondStroke(font()))
-            p.drawText(1, fontMetrics().ascent(), text_);
+            p.drawText(1, baseline, text_);
     }
 }
 
