@@ -31,15 +31,17 @@ Edit::Edit(QWidget* parent) : QLineEdit(parent)
     setBorder(Border::Sunken);
 }
 
-void Edit::setColors(const QColor& background, const QColor& text)
+void SetBoxColors(QWidget& box, const QColor& background, const QColor& text)
 {
-    QPalette pal = palette();
+    QPalette pal = box.palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Base, background);
         pal.setColor(group, QPalette::Text, text);
     }
-    setPalette(pal);
+    box.setPalette(pal);
 }
+
+void Edit::setColors(const QColor& background, const QColor& text) { SetBoxColors(*this, background, text); }
 
 void Edit::setBorder(Border border)
 {

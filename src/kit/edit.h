@@ -11,6 +11,9 @@ namespace kit {
 // The classic sunken 2-pixel edge of an edit box, drawn inside `r`.
 void DrawSunkenEdge(QPainter& painter, const QRect& r);
 
+// The background and text colours of a text box, whether it has the focus or not.
+void SetBoxColors(QWidget& box, const QColor& background, const QColor& text);
+
 class Edit : public QLineEdit {
     Q_OBJECT
 public:

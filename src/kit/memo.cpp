@@ -71,15 +71,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
     setColors(SystemColor(5), SystemColor(8));
 }
 
-void Memo::setColors(const QColor& background, const QColor& text)
-{
-    QPalette pal = palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::Base, background);
-        pal.setColor(group, QPalette::Text, text);
-    }
-    setPalette(pal);
-}
+void Memo::setColors(const QColor& background, const QColor& text) { SetBoxColors(*this, background, text); }
 
 QStringList Memo::rows() const
 {
