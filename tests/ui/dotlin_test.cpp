@@ -196,6 +196,24 @@ TEST(DotlinPage, InputRowsFollowTheBoxForLinesOfEveryLengthAroundItsWidth)
     EXPECT_EQ(d.page.Memo1->rows(), shown);
 }
 
+TEST(DotlinPage, ALargeInputArrivesWholeAndInOrderAfterTheEarlierOutput)
+{
+    Dotlin d;
+    d.type("SOS");
+    d.press();
+    const QString earlier = d.output();
+    // Some megabytes of output, with empty lines, wrapped lines and a last line break.
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(i % 7 == 0 ? QString() : QString::fromUtf8("řádek %1 ").arg(i).repeated(1 + i % 13));
+    lines.append(QString());
+    d.page.Memo1->setPlainText(lines.join('\n'));
+    d.press();
+    const QStringList rows = d.page.Memo1->rows();
+    ASSERT_GT(rows.size(), lines.size() - 1) << "some lines wrap";
+    EXPECT_EQ(d.output(), earlier + Translated(rows));
+}
+
 TEST(DotlinPage, TwoPressesAppendTheBlockTwiceAndTheOutputStaysCopyableOnly)
 {
     Dotlin d;
