@@ -32,7 +32,8 @@ test: build
 # in $(SANITIZE_DIR). Any report fails the test that made it: ASan halts on the
 # first error, UBSan never recovers, and a leak fails the process at its exit.
 # The one leak known and suppressed (by name, in tests/lsan.supp) is libdbus's
-# on Qt's D-Bus thread.
+# on Qt's D-Bus thread. The package's lint check is left to `make test`: it
+# judges a Release package, and this build's program is not one.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -44,7 +45,7 @@ test-sanitize: deps
 	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTESSARO_SANITIZE=ON; \
 	fi
 	@cmake --build $(SANITIZE_DIR)
-	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j2
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j2 -E '^package_check$$'
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
