@@ -1,5 +1,6 @@
 #include "kit/jpegreader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -60,9 +61,11 @@ public:
             jpeg_create_decompress(&cinfo_);
             created_ = true;
             cinfo_.progress = &progress_;
-            // Bounds the coefficient buffers of progressive files; beyond it
-            // the codec fails, as it has no backing store.
-            cinfo_.mem->max_memory_to_use = static_cast<long>(kMaxPicturePixels * 4 + (64l << 20));
+            // Bounds the coefficient buffers of progressive and multi-scan
+            // files, which follow the size the frame claims rather than the
+            // data: beyond it the codec fails, as it has no backing store.
+            const std::uint64_t budget = kPictureMemoryBudget - std::min<std::uint64_t>(bytes.size(), kMaxPictureFileBytes);
+            cinfo_.mem->max_memory_to_use = static_cast<long>(budget);
         }
     }
     ~Decompressor()
@@ -183,7 +186,7 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area)
 
 std::string JpegReader::InvalidMessage() const { return "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG); }
 
-Graphic JpegReader::Read(std::span<const std::uint8_t> bytes) const
+Graphic JpegReader::Read(std::vector<std::uint8_t> bytes) const
 {
     // An empty file has no header to read: its error comes when it is drawn.
     if (!bytes.empty()) {
@@ -191,7 +194,7 @@ Graphic JpegReader::Read(std::span<const std::uint8_t> bytes) const
         if (!d.ReadHeader())
             Fail(d.code());
     }
-    auto data = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     return Graphic::Pending([data](QSize area) { return Decode(*data, area); }, Graphic::Fit::Stretch);
 }
 
