@@ -159,6 +159,29 @@ public:
         }
     }
 
+    // n pixels from x0 on in visual row y, stored as blue, green, red bytes
+    // `step` bytes apart: 24-bit rows and 32-bit ones with the usual masks,
+    // summed without unpacking.
+    void AddBgr(std::int64_t y, std::int64_t x0, const std::uint8_t* bgr, std::int64_t n, int step)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
+            std::uint64_t r = 0, g = 0, b = 0;
+            const std::uint8_t* p = bgr + (from - x0) * step;
+            for (std::int64_t x = from; x < to; ++x, p += step) {
+                b += p[0];
+                g += p[1];
+                r += p[2];
+            }
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+        }
+    }
+
     // n pixels of one colour from x0 on in visual row y.
     void Fill(std::int64_t y, std::int64_t x0, std::int64_t n, QRgb color)
     {
@@ -224,12 +247,18 @@ void AddRows(Reducer& out, const dib::Info& info, const RowDecoder& decode, cons
              std::int64_t first, std::int64_t count)
 {
     const std::uint64_t stride = info.Stride();
+    const bool usualMasks = info.masks[0] == 0xFF0000 && info.masks[1] == 0xFF00 && info.masks[2] == 0xFF;
+    const int bgrStep = info.bitCount == 24 ? 3 : info.bitCount == 32 && usualMasks ? 4 : 0;
     constexpr int kStretch = 4096;
     QRgb pixels[kStretch];
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint8_t* src = rows + static_cast<std::uint64_t>(i) * stride;
         const std::int64_t r = first + i;
         const std::int64_t y = info.topDown ? r : info.height - 1 - r;
+        if (bgrStep) {
+            out.AddBgr(y, 0, src, info.width, bgrStep);
+            continue;
+        }
         for (std::int64_t x0 = 0; x0 < info.width; x0 += kStretch) {
             const int n = static_cast<int>(std::min<std::int64_t>(kStretch, info.width - x0));
             decode(src, x0, n, pixels);
