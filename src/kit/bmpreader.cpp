@@ -541,8 +541,9 @@ Graphic BmpReader::Load(const QString& path) const
         Invalid();
     // A large uncompressed bitmap is decoded straight from the file, a band
     // of rows at a time: its pixels never sit in memory whole. The headers
-    // and colour table lie well within its first bytes.
-    constexpr std::size_t kHead = 64 * 1024;
+    // and colour table (at most 14 + 124 + 16 + 1024 bytes) lie within its
+    // first bytes.
+    constexpr std::size_t kHead = 4096;
     if (file.size() > kHead) {
         std::vector<std::uint8_t> head(kHead);
         file.ReadAt(0, head);

@@ -170,8 +170,8 @@ TEST(BmpReader, PictureLargerThanTheAreaIsAveragedDownToCoverIt)
 
 TEST(BmpReader, LargeFileReadFromDiskInBandsShowsTheSame)
 {
-    // Beyond its first 64 KiB an uncompressed file is decoded a band of rows
-    // at a time straight from the file: same picture, same failures.
+    // An uncompressed file beyond its headers' first few KiB is decoded a band
+    // of rows at a time straight from the file: same picture, same failures.
     QTemporaryDir dir;
     Dib topDown = QuadrantDib(700, 300);
     topDown.height = -300;
