@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <jerror.h>
+#include <jpeglib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -524,6 +525,68 @@ TEST(JpegReader, FileCutOffInItsDataShowsWithoutAMessage)
     EXPECT_EQ(g.Decode({}), std::nullopt);
     EXPECT_EQ(g.state(), Graphic::State::Decoded);
     EXPECT_EQ(g.image().size(), QSize(128, 128));
+}
+
+// The codec's own decoding of a whole file, at `scale` / 8 of its size.
+QImage CodecPixels(const Bytes& jpeg, int scale)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    err.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    cinfo.scale_num = static_cast<unsigned>(scale);
+    cinfo.scale_denom = 8;
+    jpeg_start_decompress(&cinfo);
+    QImage image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
+{
+    // Past the end of the data the rows are the codec's filler, copied down
+    // rather than decoded: they must still be the codec's very pixels.
+    JpegRecipe recipe;
+    recipe.width = 96;
+    recipe.height = 200;
+    std::uint32_t seed = 7;
+    recipe.pixel = [&](int x, int y) {
+        seed = seed * 1103515245u + 12345u;
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x + (seed >> 28)), static_cast<std::uint8_t>(y),
+                                         static_cast<std::uint8_t>(seed >> 24)};
+    };
+    const Bytes whole = Jpeg(recipe);
+    const struct {
+        const char* name;
+        std::size_t kept;
+        QSize area;
+        int scale;
+    } cases[] = {
+        {"a third, full size", whole.size() / 3, {}, 8},
+        {"half, full size", whole.size() / 2, {}, 8},
+        {"all but the end, full size", whole.size() - 40, {}, 8},
+        {"a third, an eighth", whole.size() / 3, {12, 25}, 1},
+        {"whole, an eighth", whole.size(), {12, 25}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.kept));
+        const QImage codec = CodecPixels(cut, c.scale);
+        const QImage ours = Pixels(kit::JpegReader().Read(cut), c.area);
+        ASSERT_EQ(ours.size(), codec.size());
+        int differing = 0;
+        for (int y = 0; y < codec.height(); ++y)
+            differing += std::memcmp(ours.constScanLine(y), codec.constScanLine(y), ours.bytesPerLine()) != 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(JpegReader, ColourSpacesAndProgressiveFilesShowTheirColours)
