@@ -368,7 +368,7 @@ int main(int argc, char** argv)
         {"rle8_16384x16384.bmp", Bitmap(16384, 16384, 8, 1, 2, {})},
         {"rle4_16384x16384.bmp", Bitmap(16384, 16384, 4, 2, 2, {})},
         {"rle8_1x268435456.bmp", Bitmap(1, 268435456, 8, 1, 2, {})},
-        {"rle8_16384x8192_black.bmp", Bitmap(16384, 8192, 8, 1, 2, {0, 1})},
+        {"rle8_8192x8192_black.bmp", Bitmap(8192, 8192, 8, 1, 2, {0, 1})},
         {"png1bit_16384x16384.ico", IconHolding(ZeroPng(16384, 16384, 1, 0, 1))},
         {"pngrgba_16384x16384.ico", IconHolding(ZeroPng(16384, 16384, 8, 6, 32))},
         {"progressive_16384x16384.jpg", Claiming(smallProgressive, 16384, 16384)},

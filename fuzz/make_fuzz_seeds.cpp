@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     Save(bmp, "24bittopdown.bmp", Bmp(Direct(24, 2, -2)));
     Save(bmp, "32bit.bmp", Bmp(Direct(32, 2, 2)));
     Save(bmp, "32bitfields.bmp", Bmp(Direct(32, 2, 2, {0xFF, 0xFF00, 0xFF0000})));
-    Save(bmp, "rle8claiming.bmp", Bmp(Paletted(8, 16384, 8192, 1, {0, 2, 200, 200, 3, 1, 0, 0, 4, 2, 0, 1})));
+    Save(bmp, "rle8claiming.bmp", Bmp(Paletted(8, 8192, 8192, 1, {0, 2, 200, 200, 3, 1, 0, 0, 4, 2, 0, 1})));
     Save(bmp, "large24.bmp", Bmp(Direct(24, 1200, 3)));
 
     Save(ico, "dib32.ico", Ico({SolidIconImage(16, 32, 0xFF0000)}));

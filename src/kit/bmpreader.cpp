@@ -368,7 +368,7 @@ Info ReadInfo(std::span<const std::uint8_t> b)
     info.height = height < 0 ? -height : height;
     if (info.width <= 0 || info.height <= 0 || info.height > INT32_MAX)
         Invalid();
-    if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxPicturePixels)
+    if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxBitmapPixels)
         Invalid();
 
     const int bits = info.bitCount;

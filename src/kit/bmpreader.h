@@ -35,6 +35,11 @@ private:
     QSize area_;
 };
 
+// Every pixel of a bitmap is read and averaged, so bitmaps (and icon images
+// stored as bitmaps) have a lower limit than other pictures: 8192 x 8192,
+// which an 8000 x 8000 photo still fits. Beyond it: "Bitmap image is not valid".
+inline constexpr std::uint64_t kMaxBitmapPixels = 1ull << 26;
+
 // The device-independent bitmap inside a bitmap file, shared with the icon
 // reader whose images are stored the same way.
 namespace dib {

@@ -19,7 +19,7 @@ namespace kit {
 // A picture whose pixels would exceed this many is refused with the reader's
 // own message. Every pixel a file really holds is still decoded (entropy
 // decoding of a JPEG, the rows of a bitmap), so the limit keeps the worst
-// real file well inside a second on a modest machine.
+// real file inside a second on a modest machine; bitmaps have a lower one.
 inline constexpr std::uint64_t kMaxPicturePixels = 1ull << 27;  // 128 Mi: 16384 x 8192
 // Files longer than this are refused the same way before they are read.
 // An 8000 x 8000 bitmap of 32 bits a pixel still fits.

@@ -114,7 +114,8 @@ TEST(BmpReader, FailuresCarryTheProgramsMessages)
         {"runs cut off", Bmp(rle), cut},
         {"RLE8 claiming 16384 x 16384", rleClaiming(16384, 16384, {0, 1}), invalid},
         {"RLE8 claiming 1 x 268435456", rleClaiming(1, 268435456, {0, 1}), invalid},
-        {"RLE8 claiming 16384 x 8192, runs ending at once", rleClaiming(16384, 8192, {0, 0, 0}), cut},
+        {"RLE8 claiming 8192 x 8192, runs ending at once", rleClaiming(8192, 8192, {0, 0, 0}), cut},
+        {"RLE8 claiming 16384 x 8192", rleClaiming(16384, 8192, {0, 1}), invalid},
         {"a valid one", Bmp(Bits24(2, 2)), ""},
     };
     for (const auto& c : cases)
@@ -139,8 +140,8 @@ TEST(BmpReader, PictureLargerThanTheAreaIsAveragedDownToCoverIt)
     rle8.compression = 1;
     rle8.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     rle8.pixels = {2, 1, 0, 2, 1, 0, 1, 3, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1};
-    Dib blackRle = rle8;  // 16384 x 8192 pixels, all skipped by an end of bitmap
-    blackRle.width = 16384;
+    Dib blackRle = rle8;  // 8192 x 8192 pixels, all skipped by an end of bitmap
+    blackRle.width = 8192;
     blackRle.height = 8192;
     blackRle.pixels = {0, 1};
     const QRgb grey = qRgb(128, 128, 128);
