@@ -178,6 +178,13 @@ TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
     const QString shown = file("red.bmp", redBmp);
     open(shown);
     const QString missing = dir.filePath("x.bmp");
+    // A run-length bitmap of a few bytes claiming 16384 x 16384 pixels.
+    Dib claim;
+    claim.width = claim.height = 16384;
+    claim.bits = 8;
+    claim.compression = 1;
+    claim.pixels = {0, 1};
+    const Bytes hugeRle = Bmp(claim);
     // A named pipe without a writer: opening it must not wait.
     const QString pipe = dir.filePath("pipe.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -193,6 +200,7 @@ TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
         {file("text.jpg", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}),
          "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
         {pipe, "Cannot open file \"" + pipe.toStdString() + "\". Operation not supported."},
+        {file("claims16384.bmp", hugeRle), "Bitmap image is not valid."},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
