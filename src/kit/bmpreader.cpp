@@ -182,6 +182,34 @@ public:
         }
     }
 
+    // The colour table that AddIndexed looks up; an index past its end is black.
+    void UsePalette(std::span<const QRgb> palette)
+    {
+        std::fill(std::begin(colors_), std::end(colors_), qRgb(0, 0, 0));
+        std::copy_n(palette.begin(), std::min<std::size_t>(palette.size(), 256), colors_);
+    }
+
+    // n pixels from x0 on in visual row y, given as 8-bit colour indices.
+    void AddIndexed(std::int64_t y, std::int64_t x0, const std::uint8_t* indices, std::int64_t n)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (const std::uint8_t* p = indices + (from - x0); p < indices + (to - x0); ++p) {
+                const QRgb c = colors_[*p];
+                r += qRed(c);
+                g += qGreen(c);
+                b += qBlue(c);
+            }
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+        }
+    }
+
     // n pixels of one colour from x0 on in visual row y.
     void Fill(std::int64_t y, std::int64_t x0, std::int64_t n, QRgb color)
     {
@@ -233,6 +261,7 @@ private:
     std::int64_t kx_ = 1, ky_ = 1;
     QImage image_;
     std::vector<std::uint64_t> sums_;  // red, green, blue of each box
+    QRgb colors_[256] = {};
     std::int64_t row_ = -1;
 };
 
@@ -257,6 +286,10 @@ void AddRows(Reducer& out, const dib::Info& info, const RowDecoder& decode, cons
         const std::int64_t y = info.topDown ? r : info.height - 1 - r;
         if (bgrStep) {
             out.AddBgr(y, 0, src, info.width, bgrStep);
+            continue;
+        }
+        if (info.bitCount == 8) {
+            out.AddIndexed(y, 0, src, info.width);
             continue;
         }
         for (std::int64_t x0 = 0; x0 < info.width; x0 += kStretch) {
@@ -322,8 +355,14 @@ void DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span<c
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             need(bytes + (bytes & 1));
             const std::uint8_t* run = data.data() + at;
-            place(value, [&](unsigned i) { return four ? ((i & 1) ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i]; },
-                  false);
+            const std::int64_t shown = std::min<std::int64_t>(value, std::max<std::int64_t>(0, info.width - x));
+            if (!four && shown > 0) {
+                out.AddIndexed(info.height - 1 - y, x, run, shown);
+                x = std::min<std::int64_t>(x + value, info.width + 1);
+            } else {
+                place(value, [&](unsigned i) { return four ? ((i & 1) ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i]; },
+                      false);
+            }
             at += bytes + (bytes & 1);
             break;
         }
@@ -434,12 +473,14 @@ QImage DecodeReduced(const Info& info, std::span<const QRgb> palette, std::span<
 {
     if (info.compression == Rle8 || info.compression == Rle4) {
         Reducer out(info.width, info.height, area);
+        out.UsePalette(palette);
         DecodeRle(info, palette, data, out);
         return out.Finish();
     }
     // Checked before the picture is made, so that a header alone costs nothing.
     CheckRowsPresent(info, data);
     Reducer out(info.width, info.height, area);
+    out.UsePalette(palette);
     AddRows(out, info, RowDecoder(info, palette), data.data(), 0, info.height);
     return out.Finish();
 }
@@ -451,6 +492,7 @@ QImage DecodeReducedRows(const Info& info, std::span<const QRgb> palette, QSize 
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(band * static_cast<std::int64_t>(stride)));
     Reducer out(info.width, info.height, area);
     const RowDecoder decode(info, palette);
+    out.UsePalette(palette);
     for (std::int64_t first = 0; first < info.height; first += band) {
         const std::int64_t count = std::min(band, info.height - first);
         fetch(first, count, rows.data());
