@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWindow>
+#include <sys/mman.h>
 
 namespace kit {
 
@@ -14,6 +15,44 @@ QPoint CenterOnDesktop(QSize window, QSize desktop)
     return QPoint(left < 0 ? 0 : left, top < 0 ? 0 : top);
 }
 
+namespace {
+
+// An RGB32 picture in pages of its own, handed back to the system as soon as
+// it goes. The heap would keep a whole window's worth of pixels for good once
+// the picture is freed in its middle.
+class ScratchPixels {
+public:
+    explicit ScratchPixels(QSize size) : size_(size), bytes_(std::size_t(size.width()) * 4 * std::size_t(size.height()))
+    {
+        if (bytes_ > 0) {
+            void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            data_ = pages == MAP_FAILED ? nullptr : static_cast<uchar*>(pages);
+        }
+    }
+    ~ScratchPixels()
+    {
+        if (data_)
+            ::munmap(data_, bytes_);
+    }
+    ScratchPixels(const ScratchPixels&) = delete;
+    ScratchPixels& operator=(const ScratchPixels&) = delete;
+
+    // Shares the pages: it must not outlive them. Without pages, an image of its own.
+    QImage image() const
+    {
+        if (!data_)
+            return QImage(size_, QImage::Format_RGB32);
+        return QImage(data_, size_.width(), size_.height(), size_.width() * 4, QImage::Format_RGB32);
+    }
+
+private:
+    QSize size_;
+    std::size_t bytes_;
+    uchar* data_ = nullptr;
+};
+
+}  // namespace
+
 KeyedWindow::KeyedWindow(QSize size, const QColor& key, QWidget* parent, Qt::WindowFlags extraFlags)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extraFlags), key_(key)
 {
@@ -23,9 +62,6 @@ KeyedWindow::KeyedWindow(QSize size, const QColor& key, QWidget* parent, Qt::Win
     pal.setColor(QPalette::Window, key_);
     setPalette(pal);
 
-    shot_ = QImage(size, QImage::Format_RGB32);
-    opaque_ = QImage(size, QImage::Format_Grayscale8);
-    opaque_.fill(0);
 
     // Shape updates are coalesced: many paints in one pass of the event loop
     // cost one off-screen render of their union.
@@ -84,20 +120,30 @@ void KeyedWindow::updateShape(const QRegion& dirty)
     const QRegion area = dirty & QRegion(rect());
     if (area.isEmpty())
         return;
+    // The pixels are needed only until they are sorted into opaque_, so the
+    // picture covers just the repainted area and lives no longer than this.
+    // A window never shown holds neither.
+    if (opaque_.isNull()) {
+        opaque_ = QImage(size(), QImage::Format_Grayscale8);
+        opaque_.fill(0);
+    }
+    const QRect bounds = area.boundingRect();
+    const ScratchPixels pixels(bounds.size());
+    QImage shot = pixels.image();
     rendering_ = true;
     // The region's top-left lands on the target offset; without IgnoreMask the
     // current shape would clip the region and shift it.
-    render(&shot_, area.boundingRect().topLeft(), area, DrawWindowBackground | DrawChildren | IgnoreMask);
+    render(&shot, QPoint(0, 0), area, DrawWindowBackground | DrawChildren | IgnoreMask);
     rendering_ = false;
 
     const QRgb key = key_.rgb() & 0x00FFFFFF;
     bool changed = shape_.isEmpty();
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(shot_.constScanLine(y));
+            const auto* src = reinterpret_cast<const QRgb*>(shot.constScanLine(y - bounds.top()));
             uchar* dst = opaque_.scanLine(y);
             for (int x = r.left(); x <= r.right(); ++x) {
-                const uchar shows = (src[x] & 0x00FFFFFF) != key;
+                const uchar shows = (src[x - bounds.left()] & 0x00FFFFFF) != key;
                 changed |= dst[x] != shows;
                 dst[x] = shows;
             }

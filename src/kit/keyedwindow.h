@@ -37,7 +37,6 @@ private:
     void updateShape(const QRegion& dirty);
 
     QColor key_;
-    QImage shot_;       // what the window last painted, in window coordinates
     QImage opaque_;     // one byte a pixel: 1 where the window shows
     QRegion shape_;
     QRegion dirty_;     // painted since the shape was last brought up to date
