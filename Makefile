@@ -3,7 +3,7 @@ BUILD_TYPE ?= Release
 BUILD_DIR  ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench artwork package-files package package-test package-check fuzz fuzz-deps clean
+.PHONY: all deps configure build run test test-sanitize bench artwork package-files package package-test package-check fuzz fuzz-deps clean
 
 all: build
 
@@ -27,6 +27,24 @@ run: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in $(SANITIZE_DIR). Any report fails the test that made it: ASan halts on the
+# first error, UBSan never recovers, and a leak fails the process at its exit.
+# The one leak known and suppressed (by name, in tests/lsan.supp) is libdbus's
+# on Qt's D-Bus thread.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+test-sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTESSARO_SANITIZE=ON; \
+	fi
+	@cmake --build $(SANITIZE_DIR)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j2
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true

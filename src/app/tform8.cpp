@@ -202,6 +202,7 @@ void TForm8::TabSet1Click()
     case 4: SpeedButton1Click(); break;
     case 5: SpeedButton2Click(); break;
     default:
+        releaseFocus(Start);
         PNChar->hide();
         PNDotlin->hide();
         PNPixmora->hide();
@@ -215,12 +216,24 @@ void TForm8::TabSet1Click()
 void TForm8::Launch(ui::Page* page, std::initializer_list<std::pair<QWidget*, bool>> steps, int index)
 {
     page->EnterBeforeSwitch();
+    releaseFocus(page);
     for (const auto& [widget, shown] : steps)
         widget->setVisible(shown);
     // A change of index runs TabSet1Click, and through it this launcher again,
     // before the setter returns.
     TabSet1->setTabIndex(index);
     page->EnterAfterIndex();
+}
+
+// Qt moves the focus off a control it hides only when another visible control
+// can take it; with none (the start page has only flat buttons), a hidden box
+// keeps it and goes on taking the keys. So the window takes it back before a
+// switch, and the user clicks into the page now on show to type there.
+void TForm8::releaseFocus(const QWidget* pageOnShow)
+{
+    QWidget* focus = focusWidget();
+    if (focus && focus != this && !pageOnShow->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TForm8::SpeedButton1Click()

@@ -95,6 +95,8 @@ private:
     // A launcher's steps: the page's entry action before the switch, the pages
     // hidden and shown in the given order, the tab index, the entry action after.
     void Launch(ui::Page* page, std::initializer_list<std::pair<QWidget*, bool>> steps, int index);
+    // Takes the keyboard focus from every control outside `pageOnShow`.
+    void releaseFocus(const QWidget* pageOnShow);
 
     kit::Dialogs& dialogs_;
     Tfabout* about_ = nullptr;

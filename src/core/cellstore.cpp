@@ -134,6 +134,12 @@ void CellStore::SetCell(int col, int row, std::string text)
     cells_[Key(col, row)] = std::move(text);
 }
 
+void CellStore::SetColCount(int count)
+{
+    colCount_ = count < 0 ? 0 : count;
+    widths_.erase(widths_.lower_bound(colCount_), widths_.end());
+}
+
 int CellStore::ColWidth(int col) const
 {
     const auto it = widths_.find(col);
@@ -142,7 +148,9 @@ int CellStore::ColWidth(int col) const
 
 void CellStore::SetColWidth(int col, int width)
 {
-    if (col >= 0)
+    // A column outside the count has no width to keep: it starts at the
+    // default when the count grows to take it in.
+    if (col >= 0 && col < colCount_)
         widths_[col] = width;
 }
 

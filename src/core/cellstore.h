@@ -12,8 +12,10 @@ namespace core {
 // with both indices from 0. A cell never written reads empty; a write may go to
 // any cell, inside the counts or not. The counts only say how much of the store
 // a grid shows: shrinking them hides cells, it never drops them, and growing
-// them again shows what was there. Column widths belong to the store too and
-// persist the same way; a column never given a width has the default width.
+// them again shows what was there. Column widths belong to the store too, but
+// follow the column count instead: the columns that remain keep their widths,
+// a column dropped by a shrink forgets its width, so columns added later start
+// at the default width.
 //
 // Besides the explicit cells, the store can hold whole tables by rule (layers):
 //   - word digits: column j of row r holds the digit of bit n-1-j of r ("0" or
@@ -33,11 +35,12 @@ public:
 
     int ColCount() const { return colCount_; }
     int RowCount() const { return rowCount_; }
-    void SetColCount(int count) { colCount_ = count < 0 ? 0 : count; }
+    void SetColCount(int count);  // forgets the widths of the columns it drops
     void SetRowCount(int count) { rowCount_ = count < 0 ? 0 : count; }
 
-    // Width of a column in pixels. Setting the default width forgets every
-    // width set before, as a classic grid does.
+    // Width of a column in pixels; only a column inside the count takes one.
+    // Setting the default width forgets every width set before, as a classic
+    // grid does.
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
     int DefaultColWidth() const { return defaultWidth_; }

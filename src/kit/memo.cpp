@@ -1,6 +1,7 @@
 #include "kit/memo.h"
 
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QSignalBlocker>
@@ -179,6 +180,18 @@ bool Memo::event(QEvent* event)
     if (event->type() == QEvent::Paint)
         paintEdge();
     return handled;
+}
+
+// The box holds plain text, so a paste takes the clipboard's text alone. Qt's
+// own paste is not used: given a clipboard with no data at all (no one owns
+// it, as after a fresh start of the desktop) it crashes.
+void Memo::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    const QString text = source->text();
+    if (!text.isEmpty())
+        insertPlainText(text);
 }
 
 void Memo::paintEdge()

@@ -46,6 +46,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void paintEdge();

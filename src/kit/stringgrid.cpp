@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -526,8 +527,17 @@ void StringGrid::wheelEvent(QWheelEvent* event)
 
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (isEditing()) {  // keys that reach the grid while its editor is open belong to the editor
+    if (isEditing()) {
+        // A key the editor left (a bare Shift, Ctrl+key, F5...) comes back up
+        // to the grid as to any parent: it goes on to the grid's parent, never
+        // back into the editor, which would send it round again without end.
+        if (keyInEditor_) {
+            event->ignore();
+            return;
+        }
+        // A key sent to the grid itself while its editor is open is the editor's.
         QCoreApplication::sendEvent(editor_, event);
+        event->accept();  // the editor's delivery already took it up the chain once
         return;
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -659,7 +669,16 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event)
                 keyPressEvent(key);
                 return true;
             default:
-                break;
+                if (keyInEditor_)
+                    break;  // the delivery below: on to the editor
+                // Delivered here with a mark, so that the grid knows the key
+                // when the editor leaves it and Qt hands it up to the grid.
+                {
+                    const QScopedValueRollback mark(keyInEditor_, true);
+                    QCoreApplication::sendEvent(editor_, key);
+                }
+                key->accept();  // that delivery took it up the chain once
+                return true;
             }
         } else if (event->type() == QEvent::FocusOut && isEditing()) {
             finishEditing(true);

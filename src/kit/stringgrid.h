@@ -166,6 +166,7 @@ private:
     QLineEdit* editor_ = nullptr;
     int editCol_ = -1;
     int editRow_ = -1;
+    bool keyInEditor_ = false;  // a key press is being delivered to the editor
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(StringGrid::Options)

@@ -1,5 +1,6 @@
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/tform8.h"
@@ -178,9 +179,14 @@ TEST_F(MainWindow, FailingEntryActionIsShownAndTheProgramGoesOn)
     expectOnePageOf(0);
 }
 
-TEST_F(MainWindow, CloseEndsTheWindow)
+TEST_F(MainWindow, CloseEndsTheEventLoopWithCodeZero)
 {
-    QTest::mouseClick(form.TtaT, Qt::LeftButton, {}, QPoint(38, 11));
+    QTimer::singleShot(0, &form, [this] { QTest::mouseClick(form.TtaT, Qt::LeftButton, {}, QPoint(38, 11)); });
+    QTimer stuck;  // ends a loop that "Close" failed to end, with a code of its own
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    stuck.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form.isVisible());
 }
 

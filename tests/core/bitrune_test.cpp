@@ -146,10 +146,12 @@ TEST(WordTable, LeftoversOfEarlierRunsAndEdits)
     EXPECT_EQ(growing.Cell(12, 2), "kept");
 }
 
-// The cell-by-cell run, on a plain map: what every visible or saved cell must read.
+// The cell-by-cell run, on a plain map: what every visible or saved cell must
+// read, and the width of every column after the grid's column-count rule.
 struct Model {
     std::map<std::pair<int, int>, std::string> cells;
     int cols = 9, rows = 1;
+    std::vector<int> widths = std::vector<int>(9, 20);
     std::string Get(int col, int row) const
     {
         const auto it = cells.find({col, row});
@@ -178,6 +180,15 @@ struct Model {
                 cells[{n, r}] = marker;
         }
         cols = n + 1;
+        widths.resize(n, 20);  // the count becomes n: columns from n on go, new ones are 20 wide
+        widths.push_back(50);  // then the marker column, set to 50
+    }
+    std::string Widths() const
+    {
+        std::string out;
+        for (int w : widths)
+            out += std::to_string(w) + " ";
+        return out;
     }
     std::string Report(const std::string& marker, const std::string& coding) const
     {
@@ -194,6 +205,39 @@ struct Model {
         return out + "-------------------------------------\r\nTotal count:  " + std::to_string(count) + "\r\n";
     }
 };
+
+std::string Widths(const core::CellStore& grid)
+{
+    std::string out;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        out += std::to_string(grid.ColWidth(col)) + " ";
+    return out;
+}
+
+TEST(WordTable, ColumnWidthsOfRunSequencesFollowTheCountRule)
+{
+    const struct {
+        std::vector<int> ns;
+        std::string widths;
+    } cases[] = {
+        {{8, 4, 10}, "20 20 20 20 50 20 20 20 20 20 50 "},  // column 8 went with the 4-bit run
+        {{4, 8}, "20 20 20 20 50 20 20 20 50 "},            // the old marker column stays a wide digit column
+        {{8, 8}, "20 20 20 20 20 20 20 20 50 "},
+        {{10, 3, 2, 6}, "20 20 50 20 20 20 50 "},
+        {{1, 12}, "20 50 20 20 20 20 20 20 20 20 20 20 50 "},
+    };
+    for (const auto& c : cases) {
+        core::CellStore grid;
+        grid.SetColCount(9);
+        Model model;
+        for (int n : c.ns) {
+            RunTable(grid, n, 1, "1 z " + std::to_string(n));
+            model.Run(n, 1, "1 z " + std::to_string(n));
+        }
+        EXPECT_EQ(Widths(grid), c.widths);
+        EXPECT_EQ(model.Widths(), c.widths) << "the model itself";
+    }
+}
 
 // Runs each test in a fresh temporary directory and goes back afterwards.
 struct InTempDir : ::testing::Test {
@@ -253,6 +297,7 @@ TEST_F(InTempDir, RandomRunsAndEditsMatchCellByCellModel)
             }
             ASSERT_EQ(grid.ColCount(), model.cols);
             ASSERT_EQ(grid.RowCount(), model.rows);
+            ASSERT_EQ(Widths(grid), model.Widths()) << round << "/" << step;
             for (int col = 0; col < 8; ++col)
                 for (int row = 0; row < 40; ++row)
                     ASSERT_EQ(grid.Cell(col, row), model.Get(col, row)) << round << "/" << step;

@@ -27,15 +27,22 @@ TEST(CellStore, SparseCellsSurviveShrinkingCounts)
     EXPECT_EQ(store.ExplicitCellCount(), 1u) << "an emptied cell over nothing is not kept";
 }
 
-TEST(CellStore, ColumnWidthsPersistWithDefault20)
+TEST(CellStore, RemainingColumnsKeepTheirWidthsAndAddedOnesStartAtTheDefault)
 {
     core::CellStore store;
     EXPECT_EQ(store.ColWidth(0), 20);
+    store.SetColCount(9);
+    store.SetColWidth(2, 30);
     store.SetColWidth(8, 50);
+    store.SetColWidth(9, 70);  // outside the count: nothing to keep
+    store.SetColCount(12);
+    EXPECT_EQ(store.ColWidth(8), 50) << "a column that remains keeps its width";
+    EXPECT_EQ(store.ColWidth(9), 20) << "an added column starts at the default";
     store.SetColCount(3);
     store.SetColCount(12);
-    EXPECT_EQ(store.ColWidth(8), 50);
-    EXPECT_EQ(store.ColWidth(9), 20);
+    EXPECT_EQ(store.ColWidth(2), 30);
+    EXPECT_EQ(store.ColWidth(8), 20) << "the shrink dropped column 8, and its width with it";
+    store.SetColWidth(8, 50);
     store.SetDefaultColWidth(24);
     EXPECT_EQ(store.ColWidth(8), 24) << "a new default width replaces the widths set before";
 }

@@ -157,6 +157,81 @@ TEST_F(WordGrid, TypingReplacesTheCellEscKeepsIt)
     EXPECT_FALSE(grid.isEditing()) << "no editing without the option";
 }
 
+// Keys reach the open editor the way the user's keyboard sends them: to the
+// focus widget, through Qt's delivery, which hands a key the editor leaves on
+// to its parents. Such a key must go up once and end, never back into the editor.
+TEST(StringGridEditor, KeysTheEditorLeavesGoOnToTheParentOnce)
+{
+    struct Parent : QWidget {
+        int keys = 0;
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            ++keys;
+            event->accept();
+        }
+    } parent;
+    auto* grid = new kit::StringGrid(&parent);
+    grid->setFixedRows(0);
+    grid->setFixedCols(0);
+    grid->setColCount(9);
+    grid->setRowCount(6);
+    grid->setOptions(kit::StringGrid::RangeSelect | kit::StringGrid::Editing);
+    grid->resize(300, 200);
+    parent.resize(320, 220);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;  // the key event's text
+        const char* text;   // the editor's text afterwards; nullptr: editing ended
+        int parentKeys;     // how often the key reached the grid's parent
+        int row;            // the current row afterwards
+    } cases[] = {
+        {Qt::Key_Shift, Qt::ShiftModifier, "", "a", 1, 2},
+        {Qt::Key_Control, Qt::ControlModifier, "", "a", 1, 2},
+        {Qt::Key_Alt, Qt::AltModifier, "", "a", 1, 2},
+        {Qt::Key_B, Qt::ShiftModifier, "B", "aB", 0, 2},
+        {Qt::Key_Z, Qt::ShiftModifier, "Z", "aZ", 0, 2},
+        {Qt::Key_Q, Qt::ControlModifier, "\x11", "a", 1, 2},
+        {Qt::Key_X, Qt::AltModifier, "x", "ax", 0, 2},  // Qt's line edit types Alt+letter
+        {Qt::Key_F2, Qt::NoModifier, "", "a", 1, 2},
+        {Qt::Key_F5, Qt::NoModifier, "", "a", 1, 2},
+        {Qt::Key_F12, Qt::ShiftModifier, "", "a", 1, 2},
+        {Qt::Key_Home, Qt::NoModifier, "", "a", 0, 2},
+        {Qt::Key_End, Qt::ShiftModifier, "", "a", 0, 2},
+        {Qt::Key_Left, Qt::NoModifier, "", "a", 0, 2},
+        {Qt::Key_Down, Qt::NoModifier, "", nullptr, 0, 3},
+        {Qt::Key_PageUp, Qt::NoModifier, "", nullptr, 0, 0},
+        {Qt::Key_Escape, Qt::NoModifier, "", nullptr, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        grid->setCell(3, 2, "");
+        grid->setCurrentCell(3, 2);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_A);
+        ASSERT_TRUE(grid->isEditing());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_EQ(editor, grid->findChild<QLineEdit*>("InplaceEditor"));
+        parent.keys = 0;
+
+        // One press, as the keyboard gives it (QTest would add presses of the modifiers).
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.typed));
+        QApplication::sendEvent(editor, &press);
+        EXPECT_EQ(parent.keys, c.parentKeys);
+        EXPECT_EQ(grid->row(), c.row);
+        if (c.text) {
+            ASSERT_TRUE(grid->isEditing());
+            EXPECT_EQ(static_cast<QLineEdit*>(editor)->text(), c.text);
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            EXPECT_FALSE(grid->isEditing());
+        }
+    }
+}
+
 // The character table's shape: a green fixed row, two columns, vertical bar only.
 TEST(StringGrid, FixedRowStaysWhileRowsScroll)
 {

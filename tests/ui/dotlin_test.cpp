@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -267,6 +268,31 @@ TEST(DotlinPage, TwoPressesAppendTheBlockTwiceAndTheOutputStaysCopyableOnly)
     // A later press still appends at the end, whatever was selected.
     d.press();
     EXPECT_EQ(d.output(), block + block + block);
+}
+
+// An empty clipboard (no one owns it, as after a fresh start of the desktop)
+// pastes nothing; a text pastes over the selection as typing would.
+TEST(DotlinPage, PastingIntoTheInputBoxFromAnEmptyOrAFilledClipboard)
+{
+    Dotlin d;
+    d.type("ab");
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(d.page.Memo1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.page.Memo1->toPlainText(), "ab");
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(d.page.Memo1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.page.Memo1->toPlainText(), "ab");
+
+    auto* rich = new QMimeData;
+    rich->setHtml("<b>bold</b>");
+    rich->setText("plain");
+    QApplication::clipboard()->setMimeData(rich);
+    QTest::keyClick(d.page.Memo1, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(d.page.Memo1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.page.Memo1->toPlainText(), "aplain") << "the text of the clipboard, over the selected b";
+    QTest::keyClick(d.page.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.page.Memo1->toPlainText(), "ab") << "one edit, undone as one";
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QCursor>
 #include <gtest/gtest.h>
 
 #include "app/tform8.h"
+#include "kit/flatbutton.h"
+#include "kit/label.h"
+#include "kit/tabstrip.h"
 #include "kit/fonts.h"
 #include "../support/scripted_dialogs.h"
 #include "desktop.h"
@@ -75,6 +80,69 @@ TEST_F(MainWindowOnX, AControlPaintedInTheKeyColourBecomesSeeThroughAndComesBack
     EXPECT_EQ(at(Screen(), 310, 310), kDesktop);
     paint(Qt::red);
     EXPECT_EQ(at(Screen(), 310, 310), QColor(Qt::red));
+}
+
+// Every text of the main window and the start page, read where the user meets
+// it: captions and labels at their places, and the launchers' hints as the
+// tooltip shows them when the pointer rests on a launcher.
+TEST_F(MainWindowOnX, TextsAndLauncherPlaces)
+{
+    EXPECT_EQ(form.TabSet1->tabs(),
+              QStringList({"Start", "Glyphon", "DotlinProccessing", "Pixmora", "Utils", "Bitrune"}));
+    for (int i = 0; i < form.TabSet1->tabs().size(); ++i)
+        EXPECT_EQ(form.TabSet1->tabAt(form.TabSet1->tabRect(i).center()), i) << "tab " << i << " on show";
+
+    // Tooltips show over the active window only, as the user's pointer finds it.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    enum What { Text, Caption, Hint };
+    const struct {
+        const char* control;
+        What what;
+        QString text;
+        QRect place;  // in the parent; an empty size: the text's own size
+    } cases[] = {
+        {"Label3", Text, "Choise progam:", {8, 8, 0, 0}},
+        {"Label8", Text, "Welcome to Tessaro", {8, 58, 0, 0}},
+        {"Label9", Text,
+         "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. ",
+         {40, 77, 385, 46}},
+        {"TtaT", Caption, "Close", {498, 475, 77, 22}},
+        {"SpeedButton3", Hint, "Glyphon 2008", {169, 24, 105, 105}},
+        {"SpeedButton4", Hint, "Pixmora", {336, 24, 105, 105}},
+        {"SpeedButton1", Hint, "Small Utilities", {248, 103, 105, 105}},
+        {"SpeedButton2", Hint, "Bitrune 3", {169, 183, 105, 105}},
+        {"SpeedButton5", Hint, "Dotlin Processing 2008", {336, 183, 105, 105}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto* control = form.findChild<QWidget*>(c.control);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_EQ(control->pos(), c.place.topLeft());
+        if (!c.place.size().isEmpty())
+            EXPECT_EQ(control->size(), c.place.size());
+        switch (c.what) {
+        case Text: {
+            auto* label = qobject_cast<kit::Label*>(control);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), c.text);
+            if (c.place.size().isEmpty())
+                EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(c.text));
+            break;
+        }
+        case Caption:
+            EXPECT_EQ(qobject_cast<kit::FlatButton*>(control)->caption(), c.text);
+            break;
+        case Hint:
+            QCursor::setPos(control->mapToGlobal(control->rect().center()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.text; }, 5000))
+                << "tooltip reads \"" << QToolTip::text().toStdString() << "\"";
+            break;
+        }
+    }
+    QCursor::setPos(0, 0);
 }
 
 TEST_F(MainWindowOnX, ACloseRequestEndsTheEventLoopWithExitCodeZero)
