@@ -136,7 +136,7 @@ void KeyedWindow::deliverFrame()
 {
     QEvent request(QEvent::UpdateRequest);
     lastFrame_ = -1;
-    event(&request);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 void KeyedWindow::showEvent(QShowEvent* event)
