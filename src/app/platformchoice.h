@@ -5,8 +5,7 @@
 //
 // In a Wayland session that also offers an X server (both WAYLAND_DISPLAY and
 // DISPLAY set) the program runs on X11: it places its two windows itself, at
-// the desktop's centre, and keeps the about window where the user left it,
-// which a Wayland compositor does not let a client do. Wayland stays the
+// the desktop's centre, which a Wayland compositor does not let a client do. Wayland stays the
 // fallback should the X server not answer. A platform the user names, by
 // QT_QPA_PLATFORM or -platform, always wins, and anywhere else Qt's own choice
 // stands. The answer is a value for QT_QPA_PLATFORM, empty to leave it alone.
