@@ -30,6 +30,7 @@
 #include "kit/combobox.h"
 #include "kit/flatbutton.h"
 #include "kit/fonts.h"
+#include "kit/label.h"
 #include "kit/sheetcontrol.h"
 #include "kit/text.h"
 #include "kit/timer.h"
@@ -126,6 +127,7 @@ struct Run {
     long ticks = 0;
     double wall = 0;
     double cpu = 0;  // program and X server
+    double xCpu = 0;  // X server alone
     double rate() const { return wall > 0 ? static_cast<double>(ticks) / wall : 0; }
     double share() const { return wall > 0 ? cpu / wall : 0; }
 };
@@ -136,14 +138,17 @@ template <typename Start, typename Stop>
 void Measure(Run& run, const XServer& server, const long& ticks, Start start, Stop stop)
 {
     const long ticksBefore = ticks;
-    const double cpuBefore = ProcessCpu() + server.cpu();
+    const double xBefore = server.cpu();
+    const double cpuBefore = ProcessCpu() + xBefore;
     QElapsedTimer wall;
     wall.start();
     start();
     RunEventLoop(kSliceMs);
     stop();
     run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
-    run.cpu += ProcessCpu() + server.cpu() - cpuBefore;
+    const double xAfter = server.cpu();
+    run.cpu += ProcessCpu() + xAfter - cpuBefore;
+    run.xCpu += xAfter - xBefore;
     run.ticks += ticks - ticksBefore;
 }
 
@@ -182,7 +187,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "spinzo_bench: the windows did not show\n");
         return 1;
     }
-    form.SpeedButton4->click();
+    form.SpeedButton1->click();  // the utilities page's launcher
     auto* utils = form.findChild<ui::UtilsPage*>();
     auto* game = form.findChild<ui::SpinzoSheet*>("SpinzoSheet");
     if (!utils || !game) {
@@ -190,6 +195,10 @@ int main(int argc, char** argv)
         return 1;
     }
     utils->PageControl1->setCurrentIndex(1);
+    if (!game->Label11->isVisible()) {
+        std::fprintf(stderr, "spinzo_bench: the reels do not show\n");
+        return 1;
+    }
     game->ComboBox2->setText(kit::ToQt("Extr\xe9mn\xed"));
     long gameTicks = 0;
     QObject::connect(game->Timer1, &kit::Timer::timeout, [&gameTicks] { ++gameTicks; });
@@ -206,6 +215,7 @@ int main(int argc, char** argv)
     }
     std::printf("bare_window_core_share_with_x: %.4f\n", bare.share());
     std::printf("extreme_core_share_with_x: %.4f\n", reels.share());
+    std::printf("extreme_x_server_core_share: %.4f\n", reels.wall > 0 ? reels.xCpu / reels.wall : 0.0);
     std::printf("extreme_ticks_per_second: %.0f\n", reels.rate());
     std::printf("ticks_vs_bare_timer: %.3f\n", bare.rate() > 0 ? reels.rate() / bare.rate() : 0.0);
     return 0;

@@ -71,7 +71,11 @@ void Label::adjust()
 {
     if (!autoSize_)
         return;
-    resize(fontMetrics().horizontalAdvance(text_), metrics_.height());
+    // A single character is measured without shaping a whole text run: the
+    // reels change theirs a thousand times a second.
+    const QFontMetrics fm = fontMetrics();
+    const int width = text_.size() == 1 ? fm.horizontalAdvance(text_.front()) : fm.horizontalAdvance(text_);
+    resize(width, metrics_.height());
 }
 
 void Label::paintEvent(QPaintEvent*)
