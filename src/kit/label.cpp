@@ -75,7 +75,10 @@ void Label::adjust()
     // reels change theirs a thousand times a second.
     const QFontMetrics fm = fontMetrics();
     const int width = text_.size() == 1 ? fm.horizontalAdvance(text_.front()) : fm.horizontalAdvance(text_);
-    resize(width, metrics_.height());
+    // An unchanged size is not set again: even a resize to the same size
+    // makes Qt recompute which widgets cover which at the next paint.
+    if (size() != QSize(width, metrics_.height()))
+        resize(width, metrics_.height());
 }
 
 void Label::paintEvent(QPaintEvent*)
