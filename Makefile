@@ -3,7 +3,7 @@ BUILD_TYPE ?= Release
 BUILD_DIR  ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench artwork package package-test fuzz fuzz-deps clean
+.PHONY: all deps configure build run test bench artwork package-files package package-test package-check fuzz fuzz-deps clean
 
 all: build
 
@@ -19,7 +19,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR)
 
-run: build
+# Only what the program needs, so the window shows on first use long before
+# the tests and benchmarks would have been built.
+run: configure
+	@cmake --build $(BUILD_DIR) --target tessaro
 	$(BUILD_DIR)/tessaro
 
 test: build
@@ -32,13 +35,22 @@ bench: build
 artwork: build
 	$(BUILD_DIR)/assets/make_artwork assets
 
-# The Debian package, written into $(BUILD_DIR).
-package: build
+# The Debian package, written into $(BUILD_DIR): the program and its
+# compressed manual page and changelog are all it needs built.
+package-files: configure
+	@cmake --build $(BUILD_DIR) --target tessaro tessaro_docs
+
+package: package-files
 	cd $(BUILD_DIR) && cpack -G DEB
 
-# Only the package's test: it is built, unpacked into a scratch root and started there.
-package-test: build
+# Only the package's tests: it is built, unpacked into a scratch root and
+# started there, and checked by lintian and the validators.
+package-test: package-files
 	cd $(BUILD_DIR) && ctest -L package --output-on-failure
+
+# The package through lintian, appstreamcli, desktop-file-validate and man.
+package-check: package-files
+	tests/package/package-check $(BUILD_DIR)
 
 # Fuzzes the picture readers: a clang build with the sanitizers in
 # $(FUZZ_DIR), then each fuzzer for $(FUZZ_SECONDS) seconds over a seed corpus
