@@ -1,7 +1,15 @@
-// Morse translation speed. TranslateToMorse on a few megabytes of mixed Czech
-// text, against the plainest fast translation: a loop appending one of 256
-// precomputed results per byte. Then a press of "Translate" on 10,000 lines in
-// the real page, against showing the same output text in a fresh box at once.
+// Dotlin's costs.
+//
+// A press of "Translate" on 1 MB and on 10 MB of mixed Czech text in the real
+// page, against the reference of showing the same output in the same box at
+// once: the box emptied, then given the whole text in one setPlainText call,
+// painted, in the same run; the two take turns at going first and the best of
+// several runs of each counts. The press's peak resident growth is set against
+// the output's size in bytes (resident peak from /proc, reset before a press).
+//
+// Then TranslateToMorse alone on a few megabytes, against a plain table loop:
+// each line's size summed from a table of the 256 bytes' results, the line
+// reserved once and the results appended.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -9,6 +17,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,7 +69,12 @@ Lines TableLoop(const Lines& lines, const std::array<std::string, 256>& table)
     Lines out;
     out.reserve(lines.size() + 1);
     for (const std::string& line : lines) {
-        std::string text = "|";
+        std::size_t size = 1;
+        for (unsigned char byte : line)
+            size += table[byte].size();
+        std::string text;
+        text.reserve(size);
+        text += '|';
         for (unsigned char byte : line)
             text += table[byte];
         out.push_back(std::move(text));
@@ -113,57 +128,99 @@ void BenchTranslation()
     std::printf("ratio_vs_table_loop: %.3f\n", oursBest / referenceBest);
 }
 
-void BenchPress()
+long StatusKb(const char* field)
 {
-    const Lines text = MixedCzechText(400000, 70);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0)
+            return std::stol(line.substr(length + 1));
+    return 0;
+}
+
+struct Press {
+    double ratio = 0;       // best press against best showing at once
+    double addedMb = 0;     // peak resident growth of the first press
+    double outputMb = 0;    // the output's size in bytes
+};
+
+// Presses "Translate" on `inputBytes` of text in a fresh page and shows the
+// same output at once in the same box (emptied first). The two take turns at
+// going first, so that each runs once on memory the other has just given back,
+// and the best of each counts. The memory figure is the first press's, made
+// before anything else in the process has used and freed that much.
+Press PressAgainstShowAtOnce(std::size_t inputBytes, int rounds)
+{
+    const Lines text = MixedCzechText(inputBytes, 120);
     QStringList input;
-    for (std::size_t i = 0; i < 10000; ++i)
-        input.append(kit::ToQt(text[i % text.size()]));
+    for (const std::string& line : text)
+        input.append(kit::ToQt(line));
     const QString inputText = input.join('\n');
+    input.clear();
 
     testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
+    Press figures;
     double pressBest = 1e9;
     double showBest = 1e9;
-    qsizetype inputRows = 0;
-    qsizetype outputLines = 0;
-    for (int round = 0; round < 3; ++round) {
+    QString output;
+    for (int round = 0; round < rounds; ++round) {
         ui::DotlinPage page(nullptr, dialogs);
         page.show();
         page.Memo1->setPlainText(inputText);
         QApplication::processEvents();
-        inputRows = page.Memo1->rows().size();
+
+        auto showAtOnce = [&] {
+            showBest = std::min(showBest, BestSeconds(1, [&] {
+                                    page.Memo2->setPlainText(output);
+                                    QApplication::processEvents();
+                                }));
+            page.Memo2->clear();
+            QApplication::processEvents();
+        };
+        if (round % 2)
+            showAtOnce();
+
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long before = StatusKb("VmRSS:");
         pressBest = std::min(pressBest, BestSeconds(1, [&] {
                                  page.Button1->click();
                                  QApplication::processEvents();
                              }));
-        const QString output = page.Memo2->toPlainText();
-        outputLines = output.count('\n');
-
-        // The least a box can do to show this output: take it whole, in one call.
-        kit::Memo box;
-        box.setFont(page.Memo2->font());
-        box.resize(page.Memo2->size());
-        box.show();
+        const long peak = StatusKb("VmHWM:");
+        if (round == 0) {
+            output = page.Memo2->toPlainText();
+            figures.addedMb = double(peak - before) / 1024;
+            figures.outputMb = double(output.size()) / (1024 * 1024);
+        } else if (page.Memo2->toPlainText() != output) {
+            std::fprintf(stderr, "presses on the same input gave different outputs\n");
+        }
+        page.Memo2->clear();
         QApplication::processEvents();
-        showBest = std::min(showBest, BestSeconds(1, [&] {
-                                box.setPlainText(output);
-                                QApplication::processEvents();
-                            }));
+
+        if (round % 2 == 0)
+            showAtOnce();
     }
-    std::printf("press_input_lines: %lld\n", static_cast<long long>(input.size()));
-    std::printf("press_input_rows: %lld\n", static_cast<long long>(inputRows));
-    std::printf("press_output_lines: %lld\n", static_cast<long long>(outputLines));
-    std::printf("press_vs_show_output_at_once: %.3f\n", pressBest / showBest);
-    // For the reader: the absolute time of one press on this machine.
-    std::fprintf(stderr, "(one press on 10,000 rows took %.1f ms)\n", pressBest * 1000);
+    figures.ratio = pressBest / showBest;
+    std::fprintf(stderr, "(%zu bytes in, %.1f MB out: press %.0f ms, shown at once %.0f ms, peak growth %.0f MB)\n",
+                 inputBytes, figures.outputMb, pressBest * 1000, showBest * 1000, figures.addedMb);
+    return figures;
+}
+
+void BenchPress()
+{
+    // The larger first, while the process has not yet freed memory it could reuse.
+    const Press large = PressAgainstShowAtOnce(10 << 20, 3);
+    const Press small = PressAgainstShowAtOnce(1 << 20, 5);
+    std::printf("ratio_press_1mb_vs_show_at_once: %.3f\n", small.ratio);
+    std::printf("ratio_press_10mb_vs_show_at_once: %.3f\n", large.ratio);
+    std::printf("press_10mb_added_mb_per_output_mb: %.3f\n", large.addedMb / large.outputMb);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    BenchTranslation();
-
     // The page runs without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -172,5 +229,6 @@ int main(int argc, char** argv)
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
     BenchPress();
+    BenchTranslation();
     return 0;
 }

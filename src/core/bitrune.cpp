@@ -1,9 +1,11 @@
 #include "core/bitrune.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 #include "core/intconv.h"
@@ -108,28 +110,44 @@ namespace {
 // failure keeps the system's error number.
 class ReportFile {
 public:
-    explicit ReportFile(const char* name)
+    // Room kept free past the fill mark, so a line can be made in place with
+    // whole-word stores before its length is known.
+    static constexpr std::size_t kSlack = 64;
+
+    explicit ReportFile(const char* name) : buffer_(new char[kBufferSize + kSlack])
     {
         fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0)
             throw FileErrorFromErrno(errno);
-        buffer_.reserve(kBufferSize + 256);
     }
     ~ReportFile()
     {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    std::string& buffer() { return buffer_; }
+    void Append(std::string_view text)
+    {
+        while (!text.empty()) {
+            const std::size_t part = std::min(text.size(), kBufferSize - used_);
+            std::memcpy(buffer_.get() + used_, text.data(), part);
+            used_ += part;
+            text.remove_prefix(part);
+            if (used_ == kBufferSize)
+                Flush();
+        }
+    }
     void Line(std::string_view text)
     {
-        buffer_.append(text);
+        Append(text);
         EndLine();
     }
-    void EndLine()
+    void EndLine() { Append("\r\n"); }
+    // Where the next bytes go: at least kSlack of them fit; Advance(count) keeps them.
+    char* Tail() { return buffer_.get() + used_; }
+    void Advance(std::size_t count)
     {
-        buffer_.append("\r\n");
-        if (buffer_.size() >= kBufferSize)
+        used_ += count;
+        if (used_ >= kBufferSize - kSlack)
             Flush();
     }
     void Close()
@@ -142,28 +160,76 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBufferSize = 1 << 20;
+    // Small enough to stay in the cache between two writes.
+    static constexpr std::size_t kBufferSize = 256 << 10;
 
     void Flush()
     {
         std::size_t done = 0;
-        while (done < buffer_.size()) {
-            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        while (done < used_) {
+            const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 const int error = errno;
-                buffer_.clear();
+                used_ = 0;
                 throw FileErrorFromErrno(error);
             }
             done += std::size_t(n);
         }
-        buffer_.clear();
+        used_ = 0;
     }
 
     int fd_ = -1;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
+
+// The eight digits of every byte value, as one word each.
+struct ByteDigits {
+    std::uint64_t digits[256];
+    constexpr ByteDigits() : digits()
+    {
+        for (int value = 0; value < 256; ++value) {
+            std::uint64_t word = 0;
+            for (int bit = 0; bit < 8; ++bit)  // the first digit is the lowest byte in memory
+                word |= std::uint64_t('0' + ((value >> (7 - bit)) & 1)) << (8 * bit);
+            digits[value] = word;
+        }
+    }
+};
+constexpr ByteDigits kByteDigits;
+
+// The lines of a plain word table whose listed rows are those with k ones:
+// every row below `limit` with k one bits, in ascending order, as its n binary
+// digits. The rows come from the next-combination step, so no row is tested.
+std::int32_t WriteWordLines(ReportFile& file, int n, int k, std::int64_t limit)
+{
+    if (limit <= 0 || k < 0 || k > n)
+        return 0;
+    if (k == 0) {
+        file.Line(std::string(std::size_t(n), '0'));
+        return 1;
+    }
+    const int shift = 32 - n;  // the word's first digit moved to bit 31
+    std::int32_t count = 0;
+    for (std::uint64_t word = (std::uint64_t(1) << k) - 1; word < std::uint64_t(limit);) {
+        char* at = file.Tail();
+        const std::uint32_t top = std::uint32_t(word << shift);
+        // All 32 digits of the shifted word; the line ends after the first n.
+        const std::uint64_t digits[4] = {kByteDigits.digits[top >> 24], kByteDigits.digits[(top >> 16) & 255],
+                                         kByteDigits.digits[(top >> 8) & 255], kByteDigits.digits[top & 255]};
+        std::memcpy(at, digits, sizeof digits);
+        at[n] = '\r';
+        at[n + 1] = '\n';
+        file.Advance(std::size_t(n) + 2);
+        ++count;
+        // The next larger word with as many ones.
+        const std::uint64_t filled = word | (word - 1);
+        word = (filled + 1) | (((~filled & (filled + 1)) - 1) >> (std::countr_zero(word) + 1));
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -178,13 +244,16 @@ void WriteWordReport(const CellStore& grid, const std::string& kText, const std:
     const std::string marker = MarkerText(kText, nText);
     const int markerCol = grid.ColCount() - 1;
     std::int32_t count = 0;
-    if (markerCol >= 0) {
+    if (const int k = grid.WordMarkerRule(markerCol, marker, grid.RowCount()); k >= 0) {
+        count = WriteWordLines(file, markerCol, k, grid.RowCount());
+    } else if (markerCol >= 0) {
         const CellStore::RowTexts digits(grid, markerCol, grid.RowCount());
-        std::string& out = file.buffer();
+        std::string line;
         grid.ForEachRowWith(markerCol, marker, grid.RowCount(), [&](int row) {
             ++count;
-            digits.Append(row, out);
-            file.EndLine();
+            line.clear();
+            digits.Append(row, line);
+            file.Line(line);
             return true;
         });
     }

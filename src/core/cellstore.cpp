@@ -289,6 +289,29 @@ void CellStore::ForEachRowWith(int col, const std::string& text, int rowLimit,
     }
 }
 
+int CellStore::WordMarkerRule(int n, const std::string& text, int rowLimit) const
+{
+    if (n < 1 || n > kMaxWordBits || rowLimit > Rows(n) || text.empty() || HasExplicitIn(n) || !HoldsWordTable(n))
+        return -1;
+    // The newest layer of column n decides the rows it covers; any older layer
+    // there shows through in the others and must never read the text.
+    const Layer* newest = nullptr;
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+        const Layer& layer = *it;
+        const bool inColumn = layer.marker ? layer.n == n : n >= layer.fromCol && n < layer.n;
+        if (!inColumn)
+            continue;
+        if (!newest) {
+            if (!layer.marker || layer.n != n || layer.text != text)
+                return -1;
+            newest = &layer;
+        } else if (layer.marker ? layer.text == text : (text == kZero || text == kOne)) {
+            return -1;
+        }
+    }
+    return newest ? newest->k : -1;
+}
+
 CellStore::RowTexts::RowTexts(const CellStore& store, int colCount, int rowLimit)
     : store_(store), bit_(std::max(colCount, 0), -1)
 {

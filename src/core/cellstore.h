@@ -59,6 +59,13 @@ public:
     void ForEachRowWith(int col, const std::string& text, int rowLimit,
                         const std::function<bool(int row)>& visit) const;
 
+    // Whether the rows below rowLimit that read `text` in column n, and what
+    // they read in columns 0 .. n-1, follow from two rules alone: the columns
+    // before n are the plain n-bit word table, and column n reads `text`
+    // exactly in the rows whose word has k ones. Then a report can make every
+    // line from the row number; gives k, or -1 when any cell could differ.
+    int WordMarkerRule(int n, const std::string& text, int rowLimit) const;
+
     // Reads rows of columns 0 .. colCount-1 as one joined text each, for rows
     // below rowLimit. Plans once per column, so that a column that is a plain
     // word table costs one bit test a row. The store must not change meanwhile.

@@ -106,25 +106,32 @@ std::string EncodeMorseChar(char c)
     return code;
 }
 
-std::vector<std::string> TranslateToMorse(const std::vector<std::string>& lines)
+void AppendMorseLine(std::string_view line, std::string& out)
 {
     const EncodedBytes& encoded = Encoded();
+    std::size_t size = 1;
+    for (unsigned char byte : line)
+        size += encoded.size[byte];
+    // Whole slots are copied and the end is advanced by the result's size; the
+    // spare room at the end takes the last slot's unused bytes.
+    const std::size_t start = out.size();
+    out.resize(start + size + EncodedBytes::kSlot);
+    char* end = out.data() + start;
+    *end++ = '|';
+    for (unsigned char byte : line) {
+        std::memcpy(end, encoded.text[byte].data(), EncodedBytes::kSlot);
+        end += encoded.size[byte];
+    }
+    out.resize(start + size);
+}
+
+std::vector<std::string> TranslateToMorse(const std::vector<std::string>& lines)
+{
     std::vector<std::string> out;
     out.reserve(lines.size() + 1);
     for (const std::string& line : lines) {
-        std::size_t size = 1;
-        for (unsigned char byte : line)
-            size += encoded.size[byte];
-        // Whole slots are copied and the end is advanced by the result's size; the
-        // spare room at the end takes the last slot's unused bytes.
-        std::string text(size + EncodedBytes::kSlot, '\0');
-        char* end = text.data();
-        *end++ = '|';
-        for (unsigned char byte : line) {
-            std::memcpy(end, encoded.text[byte].data(), EncodedBytes::kSlot);
-            end += encoded.size[byte];
-        }
-        text.resize(size);
+        std::string text;
+        AppendMorseLine(line, text);
         out.push_back(std::move(text));
     }
     out.emplace_back(kMorseSeparator);

@@ -27,6 +27,10 @@ std::string SignToMorse(char c);
 // The line that closes every translation run: 37 hyphens.
 inline constexpr std::string_view kMorseSeparator = "-------------------------------------";
 
+// Appends the translation of one line to `out`: "|" followed by EncodeMorseChar
+// of every byte of the line.
+void AppendMorseLine(std::string_view line, std::string& out);
+
 // One output line per input line, in order: "|" followed by EncodeMorseChar of
 // every byte of the line. The separator line follows, so the result always holds
 // one line more than the input.

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <sys/mman.h>
 #include <vector>
 
 #include <xcb/shape.h>
@@ -76,6 +77,40 @@ void SetXShape(WId window, const QRegion& shape)
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
                          static_cast<xcb_window_t>(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
 }
+
+// An RGB32 picture in pages of its own, handed back to the system as soon as
+// it goes. The heap would keep a whole window's worth of pixels for good once
+// the picture is freed in its middle.
+class ScratchPixels {
+public:
+    explicit ScratchPixels(QSize size) : size_(size), bytes_(std::size_t(size.width()) * 4 * std::size_t(size.height()))
+    {
+        if (bytes_ > 0) {
+            void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            data_ = pages == MAP_FAILED ? nullptr : static_cast<uchar*>(pages);
+        }
+    }
+    ~ScratchPixels()
+    {
+        if (data_)
+            ::munmap(data_, bytes_);
+    }
+    ScratchPixels(const ScratchPixels&) = delete;
+    ScratchPixels& operator=(const ScratchPixels&) = delete;
+
+    // Shares the pages: it must not outlive them. Without pages, an image of its own.
+    QImage image() const
+    {
+        if (!data_)
+            return QImage(size_, QImage::Format_RGB32);
+        return QImage(data_, size_.width(), size_.height(), size_.width() * 4, QImage::Format_RGB32);
+    }
+
+private:
+    QSize size_;
+    std::size_t bytes_;
+    uchar* data_ = nullptr;
+};
 
 }  // namespace
 
@@ -158,8 +193,11 @@ void KeyedWindow::showEvent(QShowEvent* event)
 
 void KeyedWindow::refreshShape()
 {
+    // The picture is needed only until it is sorted into the opacity map, so
+    // it lives no longer than this. A window never shown holds neither.
     const qreal dpr = devicePixelRatioF();
-    QImage shot((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+    const ScratchPixels pixels((QSizeF(size()) * dpr).toSize());
+    QImage shot = pixels.image();
     shot.setDevicePixelRatio(dpr);
     rendering_ = true;
     render(&shot, QPoint(), QRegion(), DrawWindowBackground | DrawChildren | IgnoreMask);

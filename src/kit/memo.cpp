@@ -1,11 +1,13 @@
 #include "kit/memo.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <array>
+#include <optional>
 
 #include "kit/colors.h"
 #include "kit/edit.h"
@@ -24,19 +26,22 @@ constexpr int kEdge = 2;  // the sunken 3-D edge
 // covers kerning; anything else is laid out as the box lays it out.
 class OneRowTest {
 public:
-    OneRowTest(const QFont& font, qreal rowWidth) : metrics_(font), limit_(rowWidth - 4 - rowWidth / 100) {}
+    OneRowTest(const QFont& font, qreal rowWidth) : metrics_(font), limit_(rowWidth - 4 - rowWidth / 100)
+    {
+        advances_.fill(-1);
+    }
 
     bool fits(const QString& text)
     {
         qreal width = 0;
         for (QChar ch : text) {
-            const char16_t u = ch.unicode();
-            if (!plain(u))
+            const int slot = slotOf(ch.unicode());
+            if (slot < 0)
                 return false;
-            auto it = advances_.constFind(u);
-            if (it == advances_.cend())
-                it = advances_.insert(u, metrics_.horizontalAdvance(ch));
-            width += *it;
+            qreal& advance = advances_[slot];
+            if (advance < 0)
+                advance = metrics_.horizontalAdvance(ch);
+            width += advance;
             if (width > limit_)
                 return false;
         }
@@ -44,15 +49,22 @@ public:
     }
 
 private:
-    static bool plain(char16_t u)
+    // Plain characters have a slot in the table of advances, others none: the
+    // first 0x300 codes, then the signs from U+2010 on.
+    static constexpr int kSigns = 0x300;
+    static int slotOf(char16_t u)
     {
-        return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x300 && u != 0xAD) || (u >= 0x2010 && u <= 0x2022) ||
-               u == 0x2026 || u == 0x2030 || u == 0x2039 || u == 0x203A || u == 0x20AC || u == 0x2122;
+        if (u < 0x300)
+            return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u != 0xAD) ? u : -1;
+        if ((u >= 0x2010 && u <= 0x2022) || u == 0x2026 || u == 0x2030 || u == 0x2039 || u == 0x203A ||
+            u == 0x20AC || u == 0x2122)
+            return kSigns + (u - 0x2010);
+        return -1;
     }
 
     QFontMetricsF metrics_;
     qreal limit_;
-    QHash<char16_t, qreal> advances_;
+    std::array<qreal, kSigns + (0x2122 - 0x2010) + 1> advances_;
 };
 
 }  // namespace
@@ -73,7 +85,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 
 void Memo::setColors(const QColor& background, const QColor& text) { SetBoxColors(*this, background, text); }
 
-QStringList Memo::rows() const
+void Memo::forEachRow(const std::function<void(QStringView row)>& visit) const
 {
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
     // The box lays out only what it has shown; the rest is laid out here at the
@@ -82,27 +94,74 @@ QStringList Memo::rows() const
     layout->ensureBlockLayout(first);
     OneRowTest oneRow(document()->defaultFont(), first.layout()->lineAt(0).width());
 
-    QStringList rows;
+    // Empty rows wait until a row follows, since a last empty row is none.
+    qsizetype emptyRows = 0;
+    auto row = [&](QStringView text) {
+        if (text.isEmpty()) {
+            ++emptyRows;
+            return;
+        }
+        for (; emptyRows > 0; --emptyRows)
+            visit(QStringView());
+        visit(text);
+    };
+    // Every block laid out here would tell the box that its size changed, and
+    // the box would measure its last rows again each time: it hears it once, at the end.
+    std::optional<QSignalBlocker> quiet(std::in_place, layout);
+    bool laidOut = false;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         const QString text = block.text();
         if (oneRow.fits(text)) {
-            rows.append(text);
+            row(text);
             continue;
         }
+        laidOut |= block.layout()->lineCount() == 0;
         layout->ensureBlockLayout(block);
         const QTextLayout* lines = block.layout();
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
-            QString row = text.mid(line.textStart(), line.textLength());
+            QStringView piece = QStringView(text).mid(line.textStart(), line.textLength());
             // A soft line break (from pasted text) ends its row; it is not a character of it.
-            if (row.endsWith(QChar::LineSeparator))
-                row.chop(1);
-            rows.append(row);
+            if (piece.endsWith(QChar::LineSeparator))
+                piece.chop(1);
+            row(piece);
         }
     }
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
+    quiet.reset();
+    if (laidOut)
+        emit layout->documentSizeChanged(layout->documentSize());
+    for (; emptyRows > 1; --emptyRows)
+        visit(QStringView());
+}
+
+QStringList Memo::rows() const
+{
+    QStringList rows;
+    forEachRow([&](QStringView row) { rows.append(row.toString()); });
     return rows;
+}
+
+Memo::Append::Append(Memo& memo) : memo_(memo), end_(memo.document())
+{
+    end_.movePosition(QTextCursor::End);
+    end_.beginEditBlock();
+}
+
+Memo::Append::~Append()
+{
+    end_.endEditBlock();
+    if (added_) {
+        memo_.setTextCursor(end_);
+        memo_.ensureCursorVisible();
+    }
+}
+
+void Memo::Append::add(const QString& lines)
+{
+    if (lines.isEmpty())
+        return;
+    end_.insertText(lines);
+    added_ = true;
 }
 
 void Memo::appendLines(const QStringList& lines)
@@ -111,11 +170,7 @@ void Memo::appendLines(const QStringList& lines)
         return;
     QString text = lines.join(QChar('\n'));
     text.append(QChar('\n'));
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    setTextCursor(end);
-    ensureCursorVisible();
+    Append(*this).add(text);
 }
 
 bool Memo::event(QEvent* event)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextCursor>
+#include <functional>
 
 namespace kit {
 
@@ -18,10 +20,29 @@ public:
     // one row per piece, split where it wraps. A last row that is empty (an empty
     // box, or text ending in a line break) is not a row; empty rows elsewhere are.
     QStringList rows() const;
+    // The same rows one at a time, for text too large to hold twice.
+    void forEachRow(const std::function<void(QStringView row)>& visit) const;
 
     // Adds the lines at the end of the text, each ended by a line break, as one
     // edit, and scrolls the end into view.
     void appendLines(const QStringList& lines);
+
+    // The same in pieces: text added through one Append is one edit, and the
+    // end is scrolled into view when it closes. Each piece is whole lines,
+    // each ended by a line break.
+    class Append {
+    public:
+        explicit Append(Memo& memo);
+        ~Append();
+        Append(const Append&) = delete;
+        Append& operator=(const Append&) = delete;
+        void add(const QString& lines);
+
+    private:
+        Memo& memo_;
+        QTextCursor end_;
+        bool added_ = false;
+    };
 
 protected:
     bool event(QEvent* event) override;

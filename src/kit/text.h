@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,6 @@
 namespace kit {
 
 QString ToQt(std::string_view cp1250);
-std::string FromQt(const QString& text);  // characters outside the code page become '?'
+std::string FromQt(QStringView text);  // characters outside the code page become '?'
 
 }  // namespace kit

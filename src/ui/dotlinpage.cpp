@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <string>
-#include <vector>
 
 #include "core/morse.h"
 #include "kit/colors.h"
@@ -64,13 +63,25 @@ DotlinPage::DotlinPage(QWidget* parent, kit::Dialogs& dialogs) : Page(parent), d
 
 void DotlinPage::Button1Click()
 {
-    std::vector<std::string> lines;
-    for (const QString& row : Memo1->rows())
-        lines.push_back(kit::FromQt(row));
-    QStringList output;
-    for (const std::string& line : core::TranslateToMorse(lines))
-        output.append(kit::ToQt(line));
-    Memo2->appendLines(output);
+    // The output reaches the box in pieces, so that no second copy of the
+    // whole of it is ever held.
+    constexpr std::size_t kPiece = 256 << 10;
+    kit::Memo::Append output(*Memo2);
+    std::string morse;
+    morse.reserve(kPiece + 4096);
+    auto flush = [&] {
+        output.add(kit::ToQt(morse));
+        morse.clear();
+    };
+    Memo1->forEachRow([&](QStringView row) {
+        core::AppendMorseLine(kit::FromQt(row), morse);
+        morse.push_back('\n');
+        if (morse.size() >= kPiece)
+            flush();
+    });
+    morse.append(core::kMorseSeparator);
+    morse.push_back('\n');
+    flush();
 }
 
 }  // namespace ui

@@ -139,6 +139,21 @@ TEST(CellStore, MatchesCellByCellModelOverRandomRunsAndEdits)
                         want.push_back(row);
                 ASSERT_EQ(got, want) << "round " << round << " column " << col << " text " << text;
             }
+            // Where the store answers with a rule, every row must read by it.
+            for (int n = 1; n <= 5; ++n) {
+                for (const std::string& text : texts) {
+                    const int rowLimit = int(random() % ((1 << n) + 1));
+                    const int k = store.WordMarkerRule(n, text, rowLimit);
+                    if (k < 0)
+                        continue;
+                    for (int row = 0; row < rowLimit; ++row) {
+                        ASSERT_EQ(Read(model, n, row) == text, std::popcount(unsigned(row)) == k)
+                            << "round " << round << " rule " << n << "/" << k << " row " << row;
+                        for (int col = 0; col < n; ++col)
+                            ASSERT_EQ(Read(model, col, row), (row >> (n - 1 - col)) & 1 ? "1" : "0");
+                    }
+                }
+            }
             const int cols = random() % 8;
             const core::CellStore::RowTexts rowTexts(store, cols, 32);
             for (int row = 0; row < 32; ++row) {

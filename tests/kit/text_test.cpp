@@ -21,6 +21,10 @@ TEST(TextBoundary, CzechLettersAndCharactersOutsideThePage)
               "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2");
     // One '?' per character, also for one outside the basic plane (two UTF-16 units).
     EXPECT_EQ(kit::FromQt(QString::fromUtf8("æ中😀")), "???");
+    // A surrogate without its partner is a character of its own; so is a
+    // character just past the last one the page holds (U+2122).
+    const char16_t broken[] = {u'a', 0xD83D, u'b', 0xDE00, 0xD83D, 0x2123, u'\x2122'};
+    EXPECT_EQ(kit::FromQt(QString(reinterpret_cast<const QChar*>(broken), 7)), "a?b???\x99");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 
 #include "core/morse.h"
 #include "kit/label.h"
@@ -194,6 +195,52 @@ TEST(DotlinPage, InputRowsFollowTheBoxForLinesOfEveryLengthAroundItsWidth)
     const QStringList shown = ShownRows(d.page.Memo1);
     ASSERT_GT(shown.size(), lines.size());
     EXPECT_EQ(d.page.Memo1->rows(), shown);
+}
+
+TEST(DotlinPage, InputRowsFollowTheBoxForRandomWordsAndSigns)
+{
+    // Words, signs where the line-break rules differ (hyphens, slashes, brackets,
+    // question marks, dashes, no-break spaces), runs of blanks and over-long words.
+    const QStringList pieces = {
+        "Ahoj", QString::fromUtf8("světe"), "SOS", "a-b", "13:45", "a/b", "(pozn.)", "Dotaz?ano", "x", "WWWW",
+        QString::fromUtf8("Příliš"), QString::fromUtf8("žluťoučký"), "iiii", "-", ",", "1234", "e-mail", "50%",
+        QString::fromUtf8("„uvozovky“"), QString::fromUtf8("–"), QString::fromUtf8("a b"), "...", "!",
+        QString(70, QChar('m')),
+    };
+    std::mt19937 random(7);
+    QStringList lines;
+    for (int i = 0; i < 150; ++i) {
+        const int length = 20 + int(random() % 260);
+        QString line = random() % 8 == 0 ? "  " : "";
+        while (line.size() < length) {
+            line += pieces[random() % pieces.size()];
+            line += QString(random() % 6 == 0 ? 2 : 1, QChar(' '));
+        }
+        if (random() % 3 == 0)
+            line.chop(1);
+        lines.append(line);
+    }
+    Dotlin d;
+    d.page.Memo1->setPlainText(lines.join('\n'));
+    EXPECT_EQ(d.page.Memo1->rows(), ShownRows(d.page.Memo1));
+}
+
+TEST(DotlinPage, ALargeInputArrivesWholeAndInOrderAfterTheEarlierOutput)
+{
+    Dotlin d;
+    d.type("SOS");
+    d.press();
+    const QString earlier = d.output();
+    // Some megabytes of output, with empty lines, wrapped lines and a last line break.
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(i % 7 == 0 ? QString() : QString::fromUtf8("řádek %1 ").arg(i).repeated(1 + i % 13));
+    lines.append(QString());
+    d.page.Memo1->setPlainText(lines.join('\n'));
+    d.press();
+    const QStringList rows = d.page.Memo1->rows();
+    ASSERT_GT(rows.size(), lines.size() - 1) << "some lines wrap";
+    EXPECT_EQ(d.output(), earlier + Translated(rows));
 }
 
 TEST(DotlinPage, TwoPressesAppendTheBlockTwiceAndTheOutputStaysCopyableOnly)
