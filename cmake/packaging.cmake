@@ -55,4 +55,6 @@ a small reel game, and a generator of binary words in one borderless window.")
 # run time, so nothing but this list asks for them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
+# Qt's Wayland plugin: without it the program needs an X server (XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

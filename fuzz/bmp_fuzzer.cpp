@@ -1,8 +1,7 @@
-// Feeds bytes to the bitmap reader as the viewer would: load, then draw.
-#include "kit/bmpreader.h"
+// Bytes as a ".bmp" file, opened and painted as the viewer does.
 #include "picture_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::LoadAndDraw(kit::BmpReader(), data, size);
+    return fuzz::OpenAndPaint("input.bmp", data, size);
 }

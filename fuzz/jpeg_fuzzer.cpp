@@ -1,8 +1,7 @@
-// Feeds bytes to the JPEG reader as the viewer would: load, then draw.
-#include "kit/jpegreader.h"
+// Bytes as a ".jpg" file, opened and painted as the viewer does.
 #include "picture_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::LoadAndDraw(kit::JpegReader(), data, size);
+    return fuzz::OpenAndPaint("input.jpg", data, size);
 }

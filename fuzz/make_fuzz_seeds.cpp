@@ -46,6 +46,21 @@ Dib Direct(int bits, int w, int h, std::vector<std::uint32_t> masks = {})
     return d;
 }
 
+// The same file with its frame claiming another size.
+Bytes Claiming(Bytes jpeg, int width, int height)
+{
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +84,8 @@ int main(int argc, char** argv)
     Save(bmp, "24bittopdown.bmp", Bmp(Direct(24, 2, -2)));
     Save(bmp, "32bit.bmp", Bmp(Direct(32, 2, 2)));
     Save(bmp, "32bitfields.bmp", Bmp(Direct(32, 2, 2, {0xFF, 0xFF00, 0xFF0000})));
+    Save(bmp, "rle8claiming.bmp", Bmp(Paletted(8, 8192, 8192, 1, {0, 2, 200, 200, 3, 1, 0, 0, 4, 2, 0, 1})));
+    Save(bmp, "large24.bmp", Bmp(Direct(24, 1200, 3)));
 
     Save(ico, "dib32.ico", Ico({SolidIconImage(16, 32, 0xFF0000)}));
     Save(ico, "dib4.ico", Ico({SolidIconImage(8, 4, 0x00FF00)}));
@@ -76,21 +93,31 @@ int main(int argc, char** argv)
                                   PngIconImage(4, 0xFF00FF00)}));
     Save(ico, "png.ico", Ico({PngIconImage(8, 0x80FF0000)}));
     Save(ico, "standard.ico", Bytes{0, 0, 0, 0, 0, 0});
+    QImage mono(700, 300, QImage::Format_Mono);
+    mono.fill(1);
+    Save(ico, "largepng.ico", Ico({{0, 0, 32, Png(mono)}}));
 
     auto pattern = [](int x, int y) {
         return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16),
                                          static_cast<std::uint8_t>(x ^ y)};
     };
-    JpegSpec spec;
-    spec.pixel = pattern;
-    Save(jpeg, "baseline.jpg", Jpeg(spec));
-    spec.progressive = true;
-    Save(jpeg, "progressive.jpg", Jpeg(spec));
-    JpegSpec grey;
+    JpegRecipe recipe;
+    recipe.pixel = pattern;
+    Save(jpeg, "baseline.jpg", Jpeg(recipe));
+    recipe.progressive = true;
+    Save(jpeg, "progressive.jpg", Jpeg(recipe));
+    Save(jpeg, "progressiveclaiming.jpg", Claiming(Jpeg(recipe), 16384, 8192));
+    recipe.progressive = false;
+    recipe.width = recipe.height = 64;
+    Bytes cut = Jpeg(recipe);
+    cut.resize(cut.size() * 2 / 3);
+    Save(jpeg, "cut.jpg", cut);
+    Save(jpeg, "baselineclaiming.jpg", Claiming(Jpeg(recipe), 9000, 9000));
+    JpegRecipe grey;
     grey.space = JCS_GRAYSCALE;
     grey.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
     Save(jpeg, "grey.jpg", Jpeg(grey));
-    JpegSpec cmyk;
+    JpegRecipe cmyk;
     cmyk.space = JCS_CMYK;
     cmyk.width = cmyk.height = 8;
     cmyk.pixel = [](int x, int y) {

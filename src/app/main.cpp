@@ -1,6 +1,7 @@
 #include <QApplication>
-#include <QIcon>
 
+#include "app/platformchoice.h"
+#include "app/programicon.h"
 #include "app/tfabout.h"
 #include "app/tform8.h"
 #include "kit/application.h"
@@ -9,11 +10,12 @@
 
 int main(int argc, char** argv)
 {
+    ApplyPlatformChoice(argc, argv);
     kit::Application app(argc, argv);
     // One look on every desktop: the controls draw their classic shapes over it.
     QApplication::setStyle("Fusion");
     app.setApplicationName("Orvex Tessaro");
-    app.setWindowIcon(QIcon(QPixmap(":/art/icon.png")));
+    app.setWindowIcon(ProgramIcon());
     // The about window closes by hiding; only the main window ends the program.
     app.setQuitOnLastWindowClosed(false);
     kit::RegisterFonts();

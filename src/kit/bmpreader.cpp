@@ -47,102 +47,295 @@ struct Channel {
     }
 };
 
-QImage NewImage(const dib::Info& info)
+// Turns the stored bytes of a row into colours, a stretch at a time.
+class RowDecoder {
+public:
+    RowDecoder(const dib::Info& info, std::span<const QRgb> palette)
+        : info_(info), palette_(palette), red_(info.masks[0]), green_(info.masks[1]), blue_(info.masks[2]),
+          alpha_(info.alphaMask)
+    {
+    }
+
+    // Pixels x0 .. x0 + n - 1 of the row stored at `src`. x0 is a multiple
+    // of 8, so a stretch starts on a whole byte.
+    void operator()(const std::uint8_t* src, std::int64_t x0, int n, QRgb* dst) const
+    {
+        const bool opaque = info_.alphaMask == 0;
+        switch (info_.bitCount) {
+        case 1:
+            src += x0 / 8;
+            for (int x = 0; x < n; ++x)
+                dst[x] = Lookup(palette_, (src[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+        case 4:
+            src += x0 / 2;
+            for (int x = 0; x < n; ++x)
+                dst[x] = Lookup(palette_, (x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
+            break;
+        case 8:
+            src += x0;
+            for (int x = 0; x < n; ++x)
+                dst[x] = Lookup(palette_, src[x]);
+            break;
+        case 16:
+            src += 2 * x0;
+            for (int x = 0; x < n; ++x) {
+                const std::uint32_t p = static_cast<std::uint32_t>(src[2 * x] | src[2 * x + 1] << 8);
+                dst[x] = qRgba(red_(p), green_(p), blue_(p), opaque ? 255 : alpha_(p));
+            }
+            break;
+        case 24:
+            src += 3 * x0;
+            for (int x = 0; x < n; ++x)
+                dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+            break;
+        case 32:
+            src += 4 * x0;
+            for (int x = 0; x < n; ++x) {
+                const std::uint32_t p = static_cast<std::uint32_t>(src[4 * x]) |
+                                        static_cast<std::uint32_t>(src[4 * x + 1]) << 8 |
+                                        static_cast<std::uint32_t>(src[4 * x + 2]) << 16 |
+                                        static_cast<std::uint32_t>(src[4 * x + 3]) << 24;
+                dst[x] = qRgba(red_(p), green_(p), blue_(p), opaque ? 255 : alpha_(p));
+            }
+            break;
+        }
+    }
+
+private:
+    static QRgb Lookup(std::span<const QRgb> palette, unsigned index)
+    {
+        return index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+    }
+
+    const dib::Info& info_;
+    std::span<const QRgb> palette_;
+    Channel red_, green_, blue_, alpha_;
+};
+
+QImage NewImage(std::int64_t width, std::int64_t height, QImage::Format format)
 {
-    QImage image(static_cast<int>(info.width), static_cast<int>(info.height),
-                 info.alphaMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(static_cast<int>(width), static_cast<int>(height), format);
     if (image.isNull())
         throw std::bad_alloc();
     image.fill(qRgb(0, 0, 0));
     return image;
 }
 
-QRgb* Row(QImage& image, const dib::Info& info, std::int64_t stored)
-{
-    const std::int64_t y = info.topDown ? stored : info.height - 1 - stored;
-    return reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-}
+// Averages a picture into boxes of kx x ky pixels, the boxes of the last
+// column and row holding what is left. Pixels arrive a visual row at a time,
+// rows in either direction and left to right within a row; a pixel that
+// never arrives counts as black. Only one row of boxes is summed at a time.
+class Reducer {
+public:
+    Reducer(std::int64_t width, std::int64_t height, QSize area) : width_(width), height_(height)
+    {
+        if (!area.isEmpty()) {
+            kx_ = std::max<std::int64_t>(1, width / area.width());
+            ky_ = std::max<std::int64_t>(1, height / area.height());
+        }
+        image_ = NewImage((width + kx_ - 1) / kx_, (height + ky_ - 1) / ky_, QImage::Format_RGB32);
+        sums_.assign(static_cast<std::size_t>(image_.width()) * 3, 0);
+    }
 
-QRgb Lookup(std::span<const QRgb> palette, unsigned index)
-{
-    return index < palette.size() ? palette[index] : qRgb(0, 0, 0);
-}
-
-QImage DecodeUncompressed(const dib::Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data)
-{
-    const std::uint64_t stride = info.Stride();
-    if (stride * static_cast<std::uint64_t>(info.height) > data.size())
-        Truncated();
-    QImage image = NewImage(info);
-    const Channel red(info.masks[0]), green(info.masks[1]), blue(info.masks[2]);
-    const Channel alpha(info.alphaMask);
-    const bool opaque = info.alphaMask == 0;
-    const int width = static_cast<int>(info.width);
-    for (std::int64_t r = 0; r < info.height; ++r) {
-        const std::uint8_t* src = data.data() + r * stride;
-        QRgb* dst = Row(image, info, r);
-        switch (info.bitCount) {
-        case 1:
-            for (int x = 0; x < width; ++x)
-                dst[x] = Lookup(palette, (src[x >> 3] >> (7 - (x & 7))) & 1);
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x)
-                dst[x] = Lookup(palette, (x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x)
-                dst[x] = Lookup(palette, src[x]);
-            break;
-        case 16:
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = static_cast<std::uint32_t>(src[2 * x] | src[2 * x + 1] << 8);
-                dst[x] = qRgba(red(p), green(p), blue(p), opaque ? 255 : alpha(p));
+    // Pixels x0 .. x0 + n - 1 of visual row y.
+    void Add(std::int64_t y, std::int64_t x0, const QRgb* pixels, std::int64_t n)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (std::int64_t x = from; x < to; ++x) {
+                const QRgb p = pixels[x - x0];
+                r += qRed(p);
+                g += qGreen(p);
+                b += qBlue(p);
             }
-            break;
-        case 24:
-            for (int x = 0; x < width; ++x)
-                dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-            break;
-        case 32:
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = static_cast<std::uint32_t>(src[4 * x]) |
-                                        static_cast<std::uint32_t>(src[4 * x + 1]) << 8 |
-                                        static_cast<std::uint32_t>(src[4 * x + 2]) << 16 |
-                                        static_cast<std::uint32_t>(src[4 * x + 3]) << 24;
-                dst[x] = qRgba(red(p), green(p), blue(p), opaque ? 255 : alpha(p));
-            }
-            break;
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
         }
     }
-    return image;
+
+    // n pixels from x0 on in visual row y, stored as blue, green, red bytes
+    // `step` bytes apart: 24-bit rows and 32-bit ones with the usual masks,
+    // summed without unpacking.
+    void AddBgr(std::int64_t y, std::int64_t x0, const std::uint8_t* bgr, std::int64_t n, int step)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
+            std::uint64_t r = 0, g = 0, b = 0;
+            const std::uint8_t* p = bgr + (from - x0) * step;
+            for (std::int64_t x = from; x < to; ++x, p += step) {
+                b += p[0];
+                g += p[1];
+                r += p[2];
+            }
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+        }
+    }
+
+    // The colour table that AddIndexed looks up; an index past its end is black.
+    void UsePalette(std::span<const QRgb> palette)
+    {
+        std::fill(std::begin(colors_), std::end(colors_), qRgb(0, 0, 0));
+        std::copy_n(palette.begin(), std::min<std::size_t>(palette.size(), 256), colors_);
+    }
+
+    // n pixels from x0 on in visual row y, given as 8-bit colour indices.
+    void AddIndexed(std::int64_t y, std::int64_t x0, const std::uint8_t* indices, std::int64_t n)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (const std::uint8_t* p = indices + (from - x0); p < indices + (to - x0); ++p) {
+                const QRgb c = colors_[*p];
+                r += qRed(c);
+                g += qGreen(c);
+                b += qBlue(c);
+            }
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+        }
+    }
+
+    // n pixels of one colour from x0 on in visual row y.
+    void Fill(std::int64_t y, std::int64_t x0, std::int64_t n, QRgb color)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const auto count = static_cast<std::uint64_t>(std::min(end, (box + 1) * kx_) - std::max(x0, box * kx_));
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += count * static_cast<std::uint64_t>(qRed(color));
+            sum[1] += count * static_cast<std::uint64_t>(qGreen(color));
+            sum[2] += count * static_cast<std::uint64_t>(qBlue(color));
+        }
+    }
+
+    QImage Finish()
+    {
+        Flush();
+        return std::move(image_);
+    }
+
+private:
+    void MoveTo(std::int64_t y)
+    {
+        const std::int64_t row = y / ky_;
+        if (row == row_)
+            return;
+        Flush();
+        row_ = row;
+    }
+
+    void Flush()
+    {
+        if (row_ < 0)
+            return;
+        const std::int64_t rows = std::min(ky_, height_ - row_ * ky_);
+        QRgb* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(row_)));
+        for (int box = 0; box < image_.width(); ++box) {
+            const std::int64_t cols = std::min(kx_, width_ - box * kx_);
+            const auto n = static_cast<std::uint64_t>(cols * rows);
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            out[box] = qRgb(static_cast<int>((sum[0] + n / 2) / n), static_cast<int>((sum[1] + n / 2) / n),
+                            static_cast<int>((sum[2] + n / 2) / n));
+            sum[0] = sum[1] = sum[2] = 0;
+        }
+        row_ = -1;
+    }
+
+    std::int64_t width_, height_;
+    std::int64_t kx_ = 1, ky_ = 1;
+    QImage image_;
+    std::vector<std::uint64_t> sums_;  // red, green, blue of each box
+    QRgb colors_[256] = {};
+    std::int64_t row_ = -1;
+};
+
+void CheckRowsPresent(const dib::Info& info, std::span<const std::uint8_t> data)
+{
+    if (info.Stride() * static_cast<std::uint64_t>(info.height) > data.size())
+        Truncated();
 }
 
-// Run-length encoded rows (always bottom-up). Pixels the runs skip stay black.
-QImage DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data)
+// Adds `count` stored rows from `first` on, held at `rows`.
+void AddRows(Reducer& out, const dib::Info& info, const RowDecoder& decode, const std::uint8_t* rows,
+             std::int64_t first, std::int64_t count)
 {
-    QImage image = NewImage(info);
+    const std::uint64_t stride = info.Stride();
+    const bool usualMasks = info.masks[0] == 0xFF0000 && info.masks[1] == 0xFF00 && info.masks[2] == 0xFF;
+    const int bgrStep = info.bitCount == 24 ? 3 : info.bitCount == 32 && usualMasks ? 4 : 0;
+    constexpr int kStretch = 4096;
+    QRgb pixels[kStretch];
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint8_t* src = rows + static_cast<std::uint64_t>(i) * stride;
+        const std::int64_t r = first + i;
+        const std::int64_t y = info.topDown ? r : info.height - 1 - r;
+        if (bgrStep) {
+            out.AddBgr(y, 0, src, info.width, bgrStep);
+            continue;
+        }
+        if (info.bitCount == 8) {
+            out.AddIndexed(y, 0, src, info.width);
+            continue;
+        }
+        for (std::int64_t x0 = 0; x0 < info.width; x0 += kStretch) {
+            const int n = static_cast<int>(std::min<std::int64_t>(kStretch, info.width - x0));
+            decode(src, x0, n, pixels);
+            out.Add(y, x0, pixels, n);
+        }
+    }
+}
+
+// Run-length encoded rows (always bottom-up). Pixels the runs skip stay
+// black. Work follows the data: a run costs its boxes, not its pixels, and
+// skipped rows cost nothing.
+void DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data, Reducer& out)
+{
     const bool four = info.compression == dib::Rle4;
+    auto color = [&](unsigned index) { return index < palette.size() ? palette[index] : qRgb(0, 0, 0); };
     std::int64_t x = 0, y = 0;
     std::size_t at = 0;
+    QRgb pixels[256];
     auto need = [&](std::size_t n) {
         if (data.size() - at < n)
             Truncated();
     };
-    auto put = [&](unsigned index) {
-        if (x < info.width && y < info.height)
-            Row(image, info, y)[x] = Lookup(palette, index);
-        ++x;
+    // Places `count` pixels from x on, of which those inside the row show.
+    auto place = [&](unsigned count, auto pixel, bool oneColor) {
+        const std::int64_t shown = std::min<std::int64_t>(count, std::max<std::int64_t>(0, info.width - x));
+        if (shown > 0) {
+            const std::int64_t visual = info.height - 1 - y;
+            if (oneColor) {
+                out.Fill(visual, x, shown, color(pixel(0)));
+            } else {
+                for (std::int64_t i = 0; i < shown; ++i)
+                    pixels[i] = color(pixel(static_cast<unsigned>(i)));
+                out.Add(visual, x, pixels, shown);
+            }
+        }
+        x = std::min<std::int64_t>(x + count, info.width + 1);
     };
     while (y < info.height) {
         need(2);
         const unsigned count = data[at], value = data[at + 1];
         at += 2;
         if (count > 0) {
-            const std::int64_t start = x;
-            for (unsigned i = 0; i < count && x < info.width; ++i)
-                put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
-            x = std::min<std::int64_t>(start + count, info.width + 1);
+            const bool oneColor = !four || (value >> 4) == (value & 0x0F);
+            place(count, [&](unsigned i) { return four ? ((i & 1) ? value & 0x0F : value >> 4) : value; }, oneColor);
             continue;
         }
         switch (value) {
@@ -151,7 +344,7 @@ QImage DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span
             ++y;
             break;
         case 1:  // end of bitmap
-            return image;
+            return;
         case 2:  // move right and up
             need(2);
             x = std::min<std::int64_t>(x + data[at], info.width + 1);
@@ -161,16 +354,20 @@ QImage DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span
         default: {  // a literal run, padded to a 16-bit boundary
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             need(bytes + (bytes & 1));
-            const std::int64_t start = x;
-            for (unsigned i = 0; i < value && x < info.width; ++i)
-                put(four ? ((i & 1) ? data[at + i / 2] & 0x0F : data[at + i / 2] >> 4) : data[at + i]);
-            x = std::min<std::int64_t>(start + value, info.width + 1);
+            const std::uint8_t* run = data.data() + at;
+            const std::int64_t shown = std::min<std::int64_t>(value, std::max<std::int64_t>(0, info.width - x));
+            if (!four && shown > 0) {
+                out.AddIndexed(info.height - 1 - y, x, run, shown);
+                x = std::min<std::int64_t>(x + value, info.width + 1);
+            } else {
+                place(value, [&](unsigned i) { return four ? ((i & 1) ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i]; },
+                      false);
+            }
             at += bytes + (bytes & 1);
             break;
         }
         }
     }
-    return image;
 }
 
 }  // namespace
@@ -210,7 +407,7 @@ Info ReadInfo(std::span<const std::uint8_t> b)
     info.height = height < 0 ? -height : height;
     if (info.width <= 0 || info.height <= 0 || info.height > INT32_MAX)
         Invalid();
-    if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxPicturePixels)
+    if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxBitmapPixels)
         Invalid();
 
     const int bits = info.bitCount;
@@ -271,28 +468,80 @@ std::vector<QRgb> ReadPalette(const Info& info, std::span<const std::uint8_t> b)
     return palette;
 }
 
-QImage DecodePixels(const Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data)
+QImage DecodeReduced(const Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data,
+                     QSize area)
 {
-    if (info.compression == Rle8 || info.compression == Rle4)
-        return DecodeRle(info, palette, data);
-    return DecodeUncompressed(info, palette, data);
+    if (info.compression == Rle8 || info.compression == Rle4) {
+        Reducer out(info.width, info.height, area);
+        out.UsePalette(palette);
+        DecodeRle(info, palette, data, out);
+        return out.Finish();
+    }
+    // Checked before the picture is made, so that a header alone costs nothing.
+    CheckRowsPresent(info, data);
+    Reducer out(info.width, info.height, area);
+    out.UsePalette(palette);
+    AddRows(out, info, RowDecoder(info, palette), data.data(), 0, info.height);
+    return out.Finish();
+}
+
+QImage DecodeReducedRows(const Info& info, std::span<const QRgb> palette, QSize area, const RowFetcher& fetch)
+{
+    const std::uint64_t stride = info.Stride();
+    const std::int64_t band = static_cast<std::int64_t>(std::max<std::uint64_t>(1, kBandBytes / stride));
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(band * static_cast<std::int64_t>(stride)));
+    Reducer out(info.width, info.height, area);
+    const RowDecoder decode(info, palette);
+    out.UsePalette(palette);
+    for (std::int64_t first = 0; first < info.height; first += band) {
+        const std::int64_t count = std::min(band, info.height - first);
+        fetch(first, count, rows.data());
+        AddRows(out, info, decode, rows.data(), first, count);
+    }
+    return out.Finish();
+}
+
+QImage DecodeCorner(const Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data, QSize area)
+{
+    CheckRowsPresent(info, data);
+    const std::int64_t width = area.isEmpty() ? info.width : std::min<std::int64_t>(info.width, area.width());
+    const std::int64_t height = area.isEmpty() ? info.height : std::min<std::int64_t>(info.height, area.height());
+    QImage image = NewImage(width, height, info.alphaMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const RowDecoder decode(info, palette);
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::int64_t stored = info.topDown ? y : info.height - 1 - y;
+        decode(data.data() + static_cast<std::uint64_t>(stored) * info.Stride(), 0, static_cast<int>(width),
+               reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y))));
+    }
+    return image;
 }
 
 }  // namespace dib
 
 std::string BmpReader::InvalidMessage() const { return kInvalidBitmap; }
 
-Graphic BmpReader::Read(std::span<const std::uint8_t> bytes) const
+namespace {
+
+// Where a bitmap file's parts lie.
+struct Layout {
+    dib::Info info;
+    std::vector<QRgb> palette;
+    std::uint64_t start = 0;  // of the pixels
+};
+
+// The headers and colour table of a bitmap file of `fileSize` bytes, whose
+// first bytes (at least as far as the colour table's end) are `head`.
+Layout ReadLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize)
 {
-    if (bytes.empty())
-        return Graphic::Empty(Graphic::Fit::Stretch);
-    if (bytes.size() < 14)
+    if (fileSize < 14)
         Truncated();
-    if (bytes[0] != 'B' || bytes[1] != 'M')
+    if (head[0] != 'B' || head[1] != 'M')
         Invalid();
-    const std::uint32_t offBits = U32(bytes, 10);
-    const auto header = bytes.subspan(14);
-    dib::Info info = dib::ReadInfo(header);
+    const std::uint32_t offBits = U32(head, 10);
+    const auto header = head.subspan(14);
+    Layout layout;
+    dib::Info& info = layout.info;
+    info = dib::ReadInfo(header);
 
     // A colour table that would run into the pixels is shorter than the
     // header claims: the pixel offset wins, as in files whose writers count
@@ -300,20 +549,63 @@ Graphic BmpReader::Read(std::span<const std::uint8_t> bytes) const
     const std::size_t headersEnd = 14 + info.paletteOffset;
     if (offBits >= headersEnd && offBits < 14 + info.PaletteEnd())
         info.paletteCount = (offBits - headersEnd) / info.paletteEntrySize;
-    const std::vector<QRgb> palette = dib::ReadPalette(info, header);
+    layout.palette = dib::ReadPalette(info, header);
 
-    std::size_t start = 14 + info.PaletteEnd();
-    if (offBits >= headersEnd)
-        start = offBits;
-    if (start > bytes.size())
+    layout.start = offBits >= headersEnd ? offBits : 14 + info.PaletteEnd();
+    if (layout.start > fileSize)
         Truncated();
-    auto data = bytes.subspan(start);
-    if ((info.compression == dib::Rle8 || info.compression == dib::Rle4) && info.sizeImage != 0) {
-        if (info.sizeImage > data.size())
+    return layout;
+}
+
+bool RunLength(const dib::Info& info) { return info.compression == dib::Rle8 || info.compression == dib::Rle4; }
+
+}  // namespace
+
+Graphic BmpReader::Read(std::vector<std::uint8_t> file) const
+{
+    const std::span<const std::uint8_t> bytes(file);
+    if (bytes.empty())
+        return Graphic::Empty(Graphic::Fit::Stretch);
+    const Layout layout = ReadLayout(bytes, bytes.size());
+    auto data = bytes.subspan(static_cast<std::size_t>(layout.start));
+    if (RunLength(layout.info) && layout.info.sizeImage != 0) {
+        if (layout.info.sizeImage > data.size())
             Truncated();
-        data = data.first(info.sizeImage);
+        data = data.first(layout.info.sizeImage);
     }
-    return Graphic::Decoded(dib::DecodePixels(info, palette, data), Graphic::Fit::Stretch);
+    return Graphic::Decoded(dib::DecodeReduced(layout.info, layout.palette, data, area_), Graphic::Fit::Stretch);
+}
+
+Graphic BmpReader::Load(const QString& path) const
+{
+    const PictureFile file(path);
+    if (file.size() > kMaxPictureFileBytes)
+        Invalid();
+    // A large uncompressed bitmap is decoded straight from the file, a band
+    // of rows at a time: its pixels never sit in memory whole. The headers
+    // and colour table (at most 14 + 124 + 16 + 1024 bytes) lie within its
+    // first bytes.
+    constexpr std::size_t kHead = 4096;
+    if (file.size() > kHead) {
+        std::vector<std::uint8_t> head(kHead);
+        file.ReadAt(0, head);
+        const Layout layout = ReadLayout(head, file.size());
+        const dib::Info& info = layout.info;
+        const std::uint64_t stride = info.Stride();
+        if (!RunLength(info) && stride <= dib::kBandBytes) {
+            if (layout.start + stride * static_cast<std::uint64_t>(info.height) > file.size())
+                Truncated();
+            auto fetch = [&](std::int64_t first, std::int64_t count, std::uint8_t* into) {
+                file.ReadAt(layout.start + stride * static_cast<std::uint64_t>(first),
+                            std::span<std::uint8_t>(into, static_cast<std::size_t>(stride * static_cast<std::uint64_t>(count))));
+            };
+            return Graphic::Decoded(dib::DecodeReducedRows(info, layout.palette, area_, fetch), Graphic::Fit::Stretch);
+        }
+    }
+    auto bytes = file.ReadAll(kMaxPictureFileBytes);
+    if (!bytes)
+        Invalid();
+    return Read(std::move(*bytes));
 }
 
 }  // namespace kit

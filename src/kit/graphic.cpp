@@ -43,7 +43,11 @@ std::optional<std::string> Graphic::Decode(QSize area)
     Decoder decoder = std::exchange(decoder_, nullptr);
     try {
         image_ = decoder(area);
-        state_ = image_.isNull() ? State::Empty : State::Decoded;
+        // A decoder delivers pixels or throws; a null image is an allocation
+        // that failed quietly, such as a conversion to the screen's format.
+        if (image_.isNull())
+            throw std::bad_alloc();
+        state_ = State::Decoded;
         return std::nullopt;
     } catch (const std::bad_alloc&) {
         state_ = State::Failed;

@@ -17,8 +17,9 @@ public:
     // icons keep their own size at the top-left corner.
     enum class Fit { Stretch, NaturalSize };
     // Decodes the pixels for an area of the given size (a decoder may use it to
-    // decode a large picture at a smaller scale). Throws core::Error with the
-    // program's message when the data cannot be decoded.
+    // decode a large picture at a smaller scale, or only the part the area
+    // shows). Throws core::Error with the program's message when the data
+    // cannot be decoded; a null image counts as running out of memory.
     using Decoder = std::function<QImage(QSize area)>;
 
     Graphic() = default;  // empty

@@ -1,9 +1,9 @@
 #include "kit/icoreader.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -12,6 +12,8 @@
 
 #include "core/errors.h"
 #include "kit/bmpreader.h"
+
+#include <png.h>
 
 namespace kit {
 namespace {
@@ -102,34 +104,145 @@ const Entry* Choose(const std::vector<Entry>& entries, int screenDepth)
     return best;
 }
 
-QImage DecodePng(std::span<const std::uint8_t> data)
+// The largest PNG image an icon may hold: its rows are read into a buffer a
+// row at a time, and an interlaced one is read whole to reach its first rows.
+constexpr std::uint32_t kMaxPngSide = 1u << 16;
+constexpr std::uint64_t kMaxInterlacedPngPixels = 1u << 22;
+
+// A PNG image read through libpng. Each step returns false after a libpng
+// error; the steps keep C++ objects with destructors out of the stretch
+// between setjmp and the jump.
+class PngDecoder {
+public:
+    explicit PngDecoder(std::span<const std::uint8_t> data) : data_(data)
+    {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
+        if (png_)
+            info_ = png_create_info_struct(png_);
+    }
+    ~PngDecoder() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    PngDecoder(const PngDecoder&) = delete;
+    PngDecoder& operator=(const PngDecoder&) = delete;
+
+    // Reads the header and sets the output to 8-bit blue, green, red, alpha
+    // in memory order, Qt's ARGB32 on a little-endian machine.
+    bool Start()
+    {
+        if (!info_ || setjmp(png_jmpbuf(png_)) != 0)
+            return false;
+        png_set_read_fn(png_, this, OnRead);
+        png_read_info(png_, info_);
+        width_ = png_get_image_width(png_, info_);
+        height_ = png_get_image_height(png_, info_);
+        const bool interlaced = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+        if (width_ == 0 || height_ == 0 || width_ > kMaxPngSide || height_ > kMaxPngSide ||
+            static_cast<std::uint64_t>(width_) * height_ > kMaxPicturePixels ||
+            (interlaced && static_cast<std::uint64_t>(width_) * height_ > kMaxInterlacedPngPixels))
+            return false;
+        const int type = png_get_color_type(png_, info_);
+        png_set_expand(png_);
+        png_set_strip_16(png_);
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png_);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        png_set_bgr(png_);
+        png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
+#else
+        png_set_swap_alpha(png_);
+        png_set_add_alpha(png_, 0xFF, PNG_FILLER_BEFORE);
+#endif
+        passes_ = png_set_interlace_handling(png_);
+        png_read_update_info(png_, info_);
+        return png_get_rowbytes(png_, info_) == static_cast<std::size_t>(width_) * 4;
+    }
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    int passes() const { return passes_; }
+
+    // The next row of the present pass into `row` (width() pixels); an
+    // interlaced image's later passes fill in what `row` already holds.
+    bool ReadRow(std::uint8_t* row)
+    {
+        if (setjmp(png_jmpbuf(png_)) != 0)
+            return false;
+        png_read_row(png_, row, nullptr);
+        return true;
+    }
+
+private:
+    static void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    static void OnWarning(png_structp, png_const_charp) {}
+    static void OnRead(png_structp png, png_bytep out, png_size_t length)
+    {
+        auto* self = static_cast<PngDecoder*>(png_get_io_ptr(png));
+        if (self->data_.size() - self->at_ < length)
+            png_error(png, "cut off");
+        std::memcpy(out, self->data_.data() + self->at_, length);
+        self->at_ += length;
+    }
+
+    std::span<const std::uint8_t> data_;
+    std::size_t at_ = 0;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    std::uint32_t width_ = 0, height_ = 0;
+    int passes_ = 1;
+};
+
+// Turns a decoded image into the premultiplied form it is drawn in; a
+// conversion that cannot get its memory is an allocation failure.
+QImage ForDrawing(const QImage& image)
 {
-    if (data.size() < 24)
-        Invalid();
-    const std::uint64_t w = U32BigEndian(data, 16), h = U32BigEndian(data, 20);
-    if (w == 0 || h == 0 || w * h > kMaxPicturePixels)
-        Invalid();
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
-                                                     static_cast<qsizetype>(data.size()));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    // Qt refuses on its own what exceeds its allocation limit; our pixel limit
-    // may allow more, so the limit follows the picture (8 bytes a pixel at most).
-    reader.setAllocationLimit(static_cast<int>(std::min<std::uint64_t>(w * h * 8 / (1024 * 1024) + 1, 1u << 30)));
-    QImage image = reader.read();
-    if (image.isNull())
-        Invalid();
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (converted.isNull())
+        throw std::bad_alloc();
+    return converted;
 }
 
-QImage DecodeDib(std::span<const std::uint8_t> data)
+// Icons are drawn at their own size from the area's top-left corner: only
+// the rows and columns inside `area` are decoded (an empty area: all). A
+// plain PNG is read no further than its last shown row.
+QImage DecodePng(std::span<const std::uint8_t> data, QSize area)
+{
+    PngDecoder png(data);
+    if (!png.Start())
+        Invalid();
+    const int width = static_cast<int>(area.isEmpty() ? png.width() : std::min<std::uint32_t>(png.width(), area.width()));
+    const int height =
+        static_cast<int>(area.isEmpty() ? png.height() : std::min<std::uint32_t>(png.height(), area.height()));
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        throw std::bad_alloc();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(png.width()) * 4);
+    if (png.passes() == 1) {
+        for (int y = 0; y < height; ++y) {
+            if (!png.ReadRow(row.data()))
+                Invalid();
+            std::memcpy(image.scanLine(y), row.data(), static_cast<std::size_t>(width) * 4);
+        }
+        return ForDrawing(image);
+    }
+    // Each pass of an interlaced image adds pixels to every row, so the rows
+    // are kept whole (their number is bounded above) until the last pass.
+    std::vector<std::uint8_t> rows(row.size() * png.height());
+    for (int pass = 0; pass < png.passes(); ++pass)
+        for (std::uint32_t y = 0; y < png.height(); ++y)
+            if (!png.ReadRow(rows.data() + row.size() * y))
+                Invalid();
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), rows.data() + row.size() * static_cast<std::size_t>(y),
+                    static_cast<std::size_t>(width) * 4);
+    return ForDrawing(image);
+}
+
+QImage DecodeDib(std::span<const std::uint8_t> data, QSize area)
 {
     dib::Info info;
     std::vector<QRgb> palette;
     QImage image;
     std::size_t maskAt = 0;
+    std::span<const std::uint8_t> pixels;
     try {
         info = dib::ReadInfo(data);
         // The header counts the rows of the colour image and of the mask.
@@ -139,8 +252,8 @@ QImage DecodeDib(std::span<const std::uint8_t> data)
         if (info.bitCount == 32)
             info.alphaMask = 0xFF000000;
         palette = dib::ReadPalette(info, data);
-        const auto pixels = data.subspan(info.PaletteEnd());
-        image = dib::DecodePixels(info, palette, pixels);
+        pixels = data.subspan(info.PaletteEnd());
+        image = dib::DecodeCorner(info, palette, pixels, area);
         maskAt = info.PaletteEnd() + info.Stride() * static_cast<std::uint64_t>(info.height);
     } catch (const core::Error&) {
         Invalid();
@@ -150,36 +263,39 @@ QImage DecodeDib(std::span<const std::uint8_t> data)
         throw std::bad_alloc();
 
     // A 32-bit image carries its own alpha channel; older icons (and 32-bit
-    // ones whose alpha is all zero) use the mask: a set bit is transparent.
+    // ones whose alpha is all zero in the whole image, shown or not) use the
+    // mask: a set bit is transparent.
     if (info.bitCount == 32) {
         bool anyAlpha = false;
-        for (int y = 0; y < image.height() && !anyAlpha; ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width() && !anyAlpha; ++x)
-                anyAlpha = qAlpha(row[x]) != 0;
+        const std::uint64_t stride = info.Stride();
+        for (std::int64_t r = 0; r < info.height && !anyAlpha; ++r) {
+            const std::uint8_t* row = pixels.data() + stride * static_cast<std::uint64_t>(r);
+            for (std::int64_t x = 0; x < info.width && !anyAlpha; ++x)
+                anyAlpha = row[4 * x + 3] != 0;
         }
         if (anyAlpha)
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return ForDrawing(image);
     }
     const std::uint64_t maskStride = ((static_cast<std::uint64_t>(info.width) + 31) / 32) * 4;
-    for (std::int64_t r = 0; r < info.height; ++r) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(info.topDown ? r : info.height - 1 - r)));
-        const std::uint64_t rowAt = maskAt + maskStride * static_cast<std::uint64_t>(r);
-        for (std::int64_t x = 0; x < info.width; ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::uint64_t stored = info.topDown ? y : static_cast<std::uint64_t>(info.height) - 1 - y;
+        const std::uint64_t rowAt = maskAt + maskStride * stored;
+        for (int x = 0; x < image.width(); ++x) {
             const std::uint64_t at = rowAt + static_cast<std::uint64_t>(x >> 3);
             // A mask cut off at the end of the file leaves the rest opaque.
             const bool transparent = at < data.size() && (data[at] >> (7 - (x & 7)) & 1);
             row[x] = transparent ? qRgba(0, 0, 0, 0) : (row[x] | 0xFF000000u);
         }
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return ForDrawing(image);
 }
 
 }  // namespace
 
 std::string IcoReader::InvalidMessage() const { return kInvalidIcon; }
 
-Graphic IcoReader::Read(std::span<const std::uint8_t> bytes) const
+Graphic IcoReader::Read(std::vector<std::uint8_t> bytes) const
 {
     if (bytes.size() < 6)
         throw core::Error("Stream read error");
@@ -188,12 +304,13 @@ Graphic IcoReader::Read(std::span<const std::uint8_t> bytes) const
         Invalid();
     if (type == 0)
         return Graphic::Decoded(StandardApplicationIcon(), Graphic::Fit::NaturalSize);
-    auto data = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     const int depth = screenDepth_;
-    return Graphic::Pending([data, depth](QSize) { return DecodeIcon(*data, depth); }, Graphic::Fit::NaturalSize);
+    return Graphic::Pending([data, depth](QSize area) { return DecodeIcon(*data, depth, area); },
+                            Graphic::Fit::NaturalSize);
 }
 
-QImage IcoReader::DecodeIcon(std::span<const std::uint8_t> bytes, int screenDepth)
+QImage IcoReader::DecodeIcon(std::span<const std::uint8_t> bytes, int screenDepth, QSize area)
 {
     if (bytes.size() < 6)
         Invalid();
@@ -201,7 +318,7 @@ QImage IcoReader::DecodeIcon(std::span<const std::uint8_t> bytes, int screenDept
     const Entry* chosen = Choose(entries, screenDepth);
     if (!chosen)
         Invalid();
-    return IsPng(chosen->data) ? DecodePng(chosen->data) : DecodeDib(chosen->data);
+    return IsPng(chosen->data) ? DecodePng(chosen->data, area) : DecodeDib(chosen->data, area);
 }
 
 QImage IcoReader::StandardApplicationIcon()

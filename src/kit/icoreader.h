@@ -1,5 +1,7 @@
 #pragma once
 #include <QImage>
+#include <QSize>
+#include <span>
 
 #include "kit/picturereader.h"
 
@@ -10,16 +12,19 @@ namespace kit {
 // valid", and type 0 stands for the system's standard application icon. The
 // image is chosen and decoded when the picture is first drawn: of several, the
 // one nearest 32 x 32 pixels, then the deepest the screen can show. Images are
-// device-independent bitmaps (with their transparency mask) or PNG files.
+// device-independent bitmaps (with their transparency mask) or PNG files. An
+// icon is drawn unscaled from the area's top-left corner, so only the part
+// inside the area is decoded.
 class IcoReader : public PictureReader {
 public:
     explicit IcoReader(int screenDepth = 32) : screenDepth_(screenDepth) {}
 
-    Graphic Read(std::span<const std::uint8_t> bytes) const override;
+    Graphic Read(std::vector<std::uint8_t> bytes) const override;
     std::string InvalidMessage() const override;
 
-    // The chosen image of an icon file, decoded; throws "Icon image is not valid".
-    static QImage DecodeIcon(std::span<const std::uint8_t> bytes, int screenDepth);
+    // The chosen image of an icon file, decoded as far as `area` shows it (an
+    // empty area: whole); throws "Icon image is not valid".
+    static QImage DecodeIcon(std::span<const std::uint8_t> bytes, int screenDepth, QSize area = {});
     // The system's standard application icon, 32 x 32.
     static QImage StandardApplicationIcon();
 

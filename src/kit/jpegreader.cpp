@@ -1,7 +1,9 @@
 #include "kit/jpegreader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -20,6 +22,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool dataEnded = false;  // the codec asked for bytes past the file's end
 };
 
 void OnError(j_common_ptr cinfo)
@@ -28,7 +31,12 @@ void OnError(j_common_ptr cinfo)
 }
 
 // Warnings are damage the codec tolerates: the picture shows as it comes.
-void OnMessage(j_common_ptr, int) {}
+// Running out of data is noted: from there on the codec only makes filler.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
+}
 
 void OnProgress(j_common_ptr cinfo)
 {
@@ -60,9 +68,11 @@ public:
             jpeg_create_decompress(&cinfo_);
             created_ = true;
             cinfo_.progress = &progress_;
-            // Bounds the coefficient buffers of progressive files; beyond it
-            // the codec fails, as it has no backing store.
-            cinfo_.mem->max_memory_to_use = static_cast<long>(kMaxPicturePixels * 4 + (64l << 20));
+            // Bounds the coefficient buffers of progressive and multi-scan
+            // files, which follow the size the frame claims rather than the
+            // data: beyond it the codec fails, as it has no backing store.
+            const std::uint64_t budget = kPictureMemoryBudget - std::min<std::uint64_t>(bytes.size(), kMaxPictureFileBytes);
+            cinfo_.mem->max_memory_to_use = static_cast<long>(budget);
         }
     }
     ~Decompressor()
@@ -74,6 +84,7 @@ public:
     Decompressor& operator=(const Decompressor&) = delete;
 
     int code() const { return err_.pub.msg_code; }
+    bool dataEnded() const { return err_.dataEnded; }
     jpeg_decompress_struct& info() { return cinfo_; }
 
     bool ReadHeader()
@@ -171,19 +182,35 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area)
     if (image.isNull())
         throw std::bad_alloc();
     std::vector<std::uint8_t> cmykRow(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
+    // A single-scan file decodes as its data come. Once they have run out,
+    // every block after is the codec's filler (all coefficients zero), so
+    // every row after is the same: the rows are decoded to the end of the
+    // next band of blocks, which is filler throughout, and its last row is
+    // copied down. A file that claims far more rows than it holds then costs
+    // what it holds.
+    const bool oneScan = !jpeg_has_multiple_scans(&info);
+    const int band = info.max_v_samp_factor * info.min_DCT_scaled_size;
+    int fillerRow = -1;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         if (!d.ReadRow(cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row)))
             Fail(d.code());
         if (cmyk)
             CmykToRgb(cmykRow.data(), row, width, info.saw_Adobe_marker);
+        if (oneScan && fillerRow < 0 && d.dataEnded())
+            fillerRow = (y / band + 3) * band - 1;
+        if (y == fillerRow) {
+            for (int below = y + 1; below < height; ++below)
+                std::memcpy(image.scanLine(below), row, static_cast<std::size_t>(width) * 4);
+            break;
+        }
     }
     return image;
 }
 
 std::string JpegReader::InvalidMessage() const { return "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG); }
 
-Graphic JpegReader::Read(std::span<const std::uint8_t> bytes) const
+Graphic JpegReader::Read(std::vector<std::uint8_t> bytes) const
 {
     // An empty file has no header to read: its error comes when it is drawn.
     if (!bytes.empty()) {
@@ -191,7 +218,7 @@ Graphic JpegReader::Read(std::span<const std::uint8_t> bytes) const
         if (!d.ReadHeader())
             Fail(d.code());
     }
-    auto data = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     return Graphic::Pending([data](QSize area) { return Decode(*data, area); }, Graphic::Fit::Stretch);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QSize>
+#include <span>
 
 #include "kit/picturereader.h"
 
@@ -14,7 +15,7 @@ namespace kit {
 // form included) and progressive files are drawn in their right colours.
 class JpegReader : public PictureReader {
 public:
-    Graphic Read(std::span<const std::uint8_t> bytes) const override;
+    Graphic Read(std::vector<std::uint8_t> bytes) const override;
     std::string InvalidMessage() const override;
 
     // Decodes the pixels for an area of `area` pixels, at full size when the

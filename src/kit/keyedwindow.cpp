@@ -1,10 +1,16 @@
 #include "kit/keyedwindow.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWindow>
+#include <cmath>
 #include <sys/mman.h>
+#include <vector>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 namespace kit {
 
@@ -15,7 +21,62 @@ QPoint CenterOnDesktop(QSize window, QSize desktop)
     return QPoint(left < 0 ? 0 : left, top < 0 ? 0 : top);
 }
 
+// The window's top-most child, over its whole area and deaf to the mouse. It
+// paints nothing itself; since it paints after every other widget of a
+// repaint, its turn is where the freshly painted pixels are looked at.
+class KeyPass : public QWidget {
+public:
+    explicit KeyPass(KeyedWindow* window) : QWidget(window), window_(window)
+    {
+        setObjectName("KeyPass");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { window_->keyOut(event->region()); }
+
+private:
+    KeyedWindow* window_;
+};
+
 namespace {
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The device pixels a region of window coordinates touches, with a pixel to
+// spare: at a fractional scale an edge may land either side of a device pixel.
+QRect DeviceArea(const QRect& logical, qreal dpr, const QRect& bounds)
+{
+    const int left = static_cast<int>(std::floor(logical.left() * dpr)) - 1;
+    const int top = static_cast<int>(std::floor(logical.top() * dpr)) - 1;
+    const int right = static_cast<int>(std::ceil((logical.right() + 1) * dpr)) + 1;
+    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * dpr)) + 1;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & bounds;
+}
+
+// The shape in device pixels straight to the X server: QWindow::setMask takes
+// window coordinates and scales them, which at scale 1.5 or 2 cannot follow a
+// rounded outline pixel for pixel.
+void SetXShape(WId window, const QRegion& shape)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(static_cast<std::size_t>(shape.rectCount()));
+    for (const QRect& r : shape)
+        rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                         static_cast<uint16_t>(r.height())});
+    // An empty shape would leave nothing to expose, and so nothing would ever be
+    // painted; one pixel of a corner stands in for it.
+    if (rects.empty())
+        rects.push_back({0, 0, 1, 1});
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                         static_cast<xcb_window_t>(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+}
 
 // An RGB32 picture in pages of its own, handed back to the system as soon as
 // it goes. The heap would keep a whole window's worth of pixels for good once
@@ -54,35 +115,69 @@ private:
 }  // namespace
 
 KeyedWindow::KeyedWindow(QSize size, const QColor& key, QWidget* parent, Qt::WindowFlags extraFlags)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extraFlags), key_(key)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extraFlags),
+      key_(key),
+      keying_(QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Keying::Alpha : Keying::Shape)
 {
     setFixedSize(size);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, key_);
     setPalette(pal);
+    // A translucent window gets a backing store with alpha, cleared to
+    // transparent before each repaint.
+    if (keying_ == Keying::Alpha)
+        setAttribute(Qt::WA_TranslucentBackground);
+    pass_ = new KeyPass(this);
 
-
-    // Shape updates are coalesced: many paints in one pass of the event loop
-    // cost one off-screen render of their union.
-    shapeTimer_.setSingleShot(true);
-    shapeTimer_.setInterval(0);
-    connect(&shapeTimer_, &QTimer::timeout, this, [this] {
-        const QRegion dirty = dirty_;
-        dirty_ = QRegion();
-        updateShape(dirty);
-    });
-    qApp->installEventFilter(this);
+    clock_.start();
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer_, &QTimer::timeout, this, &KeyedWindow::deliverFrame);
 }
 
-KeyedWindow::~KeyedWindow()
+KeyedWindow::~KeyedWindow() = default;
+
+bool KeyedWindow::event(QEvent* event)
 {
-    qApp->removeEventFilter(this);
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // Controls added later would stack above the key pass and paint after it.
+        if (pass_ && static_cast<QChildEvent*>(event)->child() != pass_)
+            QMetaObject::invokeMethod(pass_, &QWidget::raise, Qt::QueuedConnection);
+        break;
+    case QEvent::UpdateRequest: {
+        // One repaint a frame: an update request that comes sooner waits for
+        // the frame's time, and the dirty areas gathered meanwhile paint together.
+        const qreal hz = screen() ? screen()->refreshRate() : 60.0;
+        const qint64 frame = static_cast<qint64>(1e9 / qBound(24.0, hz, 240.0));
+        const qint64 now = clock_.nsecsElapsed();
+        if (lastFrame_ >= 0 && now - lastFrame_ < frame) {
+            if (!frameTimer_.isActive())
+                frameTimer_.start(static_cast<int>((lastFrame_ + frame - now + 999999) / 1000000));
+            return true;
+        }
+        lastFrame_ = now;
+        frameTimer_.stop();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void KeyedWindow::deliverFrame()
+{
+    QEvent request(QEvent::UpdateRequest);
+    lastFrame_ = -1;
+    QCoreApplication::sendEvent(this, &request);
 }
 
 void KeyedWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    pass_->raise();
     if (!placed_) {
         placed_ = true;
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -90,74 +185,90 @@ void KeyedWindow::showEvent(QShowEvent* event)
         move(CenterOnDesktop(size(), desktop));
     }
     // The shape must be in place before the window is first mapped, so the
-    // key-coloured corners never flash on screen.
-    refreshShape();
+    // key-coloured corners never flash on screen. A translucent window needs
+    // nothing before its first frame.
+    if (keying_ == Keying::Shape)
+        refreshShape();
 }
 
 void KeyedWindow::refreshShape()
 {
-    dirty_ = QRegion();
-    shapeTimer_.stop();
-    updateShape(QRegion(rect()));
-}
-
-bool KeyedWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Paint && !rendering_ && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget == this || (widget->window() == this && isAncestorOf(widget))) {
-            const QRegion painted = static_cast<QPaintEvent*>(event)->region();
-            dirty_ += widget == this ? painted : painted.translated(widget->mapTo(this, QPoint(0, 0)));
-            if (!shapeTimer_.isActive())
-                shapeTimer_.start();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void KeyedWindow::updateShape(const QRegion& dirty)
-{
-    const QRegion area = dirty & QRegion(rect());
-    if (area.isEmpty())
-        return;
-    // The pixels are needed only until they are sorted into opaque_, so the
-    // picture covers just the repainted area and lives no longer than this.
-    // A window never shown holds neither.
-    if (opaque_.isNull()) {
-        opaque_ = QImage(size(), QImage::Format_Grayscale8);
-        opaque_.fill(0);
-    }
-    const QRect bounds = area.boundingRect();
-    const ScratchPixels pixels(bounds.size());
+    // The picture is needed only until it is sorted into the opacity map, so
+    // it lives no longer than this. A window never shown holds neither.
+    const qreal dpr = devicePixelRatioF();
+    const ScratchPixels pixels((QSizeF(size()) * dpr).toSize());
     QImage shot = pixels.image();
+    shot.setDevicePixelRatio(dpr);
     rendering_ = true;
-    // The region's top-left lands on the target offset; without IgnoreMask the
-    // current shape would clip the region and shift it.
-    render(&shot, QPoint(0, 0), area, DrawWindowBackground | DrawChildren | IgnoreMask);
+    render(&shot, QPoint(), QRegion(), DrawWindowBackground | DrawChildren | IgnoreMask);
     rendering_ = false;
+    scan(shot, shot.rect());
+    applyShape();
+}
 
+// What a repaint just put into the backing store, before it goes to the screen.
+void KeyedWindow::keyOut(const QRegion& painted)
+{
+    if (rendering_)
+        return;
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    auto* image = static_cast<QImage*>(device);
+    const qreal dpr = image->devicePixelRatio();
+    for (const QRect& r : painted)
+        scan(*image, DeviceArea(r, dpr, image->rect()));
+    applyShape();
+}
+
+// Brings the opacity map up to date over an area of device pixels; in a
+// translucent image the key-coloured pixels are made transparent as well.
+void KeyedWindow::scan(QImage& image, const QRect& area)
+{
+    if (opaque_.size() != image.size()) {
+        opaque_ = QImage(image.size(), QImage::Format_Grayscale8);
+        opaque_.fill(0);
+        shapeChanged_ = true;
+    }
     const QRgb key = key_.rgb() & 0x00FFFFFF;
-    bool changed = shape_.isEmpty();
-    for (const QRect& r : area) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(shot.constScanLine(y - bounds.top()));
-            uchar* dst = opaque_.scanLine(y);
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const uchar shows = (src[x - bounds.left()] & 0x00FFFFFF) != key;
-                changed |= dst[x] != shows;
-                dst[x] = shows;
+    const bool clear = keying_ == Keying::Alpha && image.hasAlphaChannel() &&
+                       image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        // Written in place: detaching would leave the platform's buffer as it was.
+        auto* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y)));
+        uchar* dst = opaque_.scanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = line[x];
+            uchar shows = (pixel & 0x00FFFFFF) != key;
+            if (clear) {
+                if (!shows && qAlpha(pixel) == 255)
+                    line[x] = 0;
+                shows = shows && qAlpha(pixel) != 0;
             }
+            shapeChanged_ |= dst[x] != shows;
+            dst[x] = shows;
         }
     }
-    if (!changed)
-        return;
+}
 
-    // Region of the opaque pixels, built row by row from runs.
-    QRegion shape;
+void KeyedWindow::applyShape()
+{
+    // A window shown again after it was closed may have a fresh native window,
+    // which has no shape yet.
+    const WId native = keying_ == Keying::Shape ? winId() : 0;
+    if (!shapeChanged_ && native == shapedWindow_)
+        return;
+    shapeChanged_ = false;
+    shapedWindow_ = native;
+
+    // Region of the opaque pixels, built row by row from runs; rows of runs
+    // in order are already the banded form a region keeps.
+    std::vector<QRect> runs;
+    const int w = opaque_.width();
     for (int y = 0; y < opaque_.height(); ++y) {
         const uchar* line = opaque_.constScanLine(y);
         int x = 0;
-        const int w = opaque_.width();
         while (x < w) {
             while (x < w && !line[x])
                 ++x;
@@ -165,20 +276,22 @@ void KeyedWindow::updateShape(const QRegion& dirty)
             while (x < w && line[x])
                 ++x;
             if (x > start)
-                shape += QRect(start, y, x - start, 1);
+                runs.emplace_back(start, y, x - start, 1);
         }
     }
-    // What the old shape hid was never put on screen; after the shape grows it
-    // must be drawn again.
-    const QRegion uncovered = shape - shape_;
+    QRegion shape;
+    shape.setRects(runs.data(), static_cast<int>(runs.size()));
     shape_ = shape;
+    if (keying_ == Keying::Alpha)
+        return;
     // The shape goes to the native window only. A widget mask would also clip
     // Qt's painting, and an area outside it would then never repaint - so a
     // control that stops painting in the key colour could never show again.
-    if (QWindow* native = windowHandle())
+    if (OnX11()) {
+        SetXShape(winId(), shape_);
+    } else if (QWindow* native = windowHandle()) {
         native->setMask(shape_.isEmpty() ? QRegion(0, 0, 1, 1) : shape_);
-    if (!uncovered.isEmpty())
-        update(uncovered);
+    }
 }
 
 }  // namespace kit

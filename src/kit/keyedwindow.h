@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QTimer>
@@ -7,42 +8,64 @@
 
 namespace kit {
 
+class KeyPass;
+
 // Where a window of this size goes the first time it is shown: the centre of
 // the desktop measured from (0, 0), fractions dropped, never negative.
 QPoint CenterOnDesktop(QSize window, QSize desktop);
 
 // A fixed-size top-level window with no frame whose pixels painted exactly in
-// the key colour are fully transparent. It works without a compositor: after
-// each repaint the window shape (an X shape mask) is recomputed from the freshly
-// painted area, so a control that later paints in the key colour becomes
-// see-through too. The window centres itself on the desktop when first shown.
+// the key colour never reach the screen. After everything else has painted,
+// the window looks at the freshly painted device pixels themselves, so it holds
+// at any scale factor and a control that later paints in the key colour
+// becomes see-through too:
+// - on an X server the key-coloured pixels are cut out of the window's shape,
+//   which needs no compositor;
+// - where a window has no shape (Wayland) the window is translucent and its
+//   key-coloured pixels are made fully transparent.
+// Repaints are paced to the screen's refresh rate: a window that changes a
+// thousand times a second is still painted only as often as it can be shown.
+// The window centres itself on the desktop when first shown.
 class KeyedWindow : public QWidget {
     Q_OBJECT
 public:
+    enum class Keying { Shape, Alpha };
+
     KeyedWindow(QSize size, const QColor& key, QWidget* parent = nullptr,
                 Qt::WindowFlags extraFlags = {});
     ~KeyedWindow() override;
 
     QColor keyColor() const { return key_; }
-    // The visible part of the window as last computed (window coordinates).
+    Keying keying() const { return keying_; }
+    // The visible part of the window as last computed, in device pixels (the
+    // window's own pixels at scale 1).
     QRegion visibleRegion() const { return shape_; }
     // Repaints the whole window off screen and recomputes the shape now.
     void refreshShape();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void updateShape(const QRegion& dirty);
+    friend class KeyPass;
+    void keyOut(const QRegion& painted);
+    void scan(QImage& image, const QRect& area);
+    void applyShape();
+    void deliverFrame();
 
     QColor key_;
-    QImage opaque_;     // one byte a pixel: 1 where the window shows
+    Keying keying_;
+    KeyPass* pass_ = nullptr;
+    QImage opaque_;  // one byte a device pixel: 1 where the window shows
     QRegion shape_;
-    QRegion dirty_;     // painted since the shape was last brought up to date
-    QTimer shapeTimer_;
+    bool shapeChanged_ = false;
+    WId shapedWindow_ = 0;  // the native window the shape was last given to
     bool placed_ = false;
     bool rendering_ = false;
+    QElapsedTimer clock_;
+    qint64 lastFrame_ = -1;  // nanoseconds on clock_
+    QTimer frameTimer_;
 };
 
 }  // namespace kit

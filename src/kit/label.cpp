@@ -1,5 +1,6 @@
 #include "kit/label.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "kit/fonts.h"
@@ -9,7 +10,21 @@ namespace kit {
 Label::Label(QWidget* parent, const QString& text) : QWidget(parent), text_(text)
 {
     QWidget::setFont(DefaultFont());
+    measureFont();
     adjust();
+}
+
+void Label::measureFont()
+{
+    metrics_ = ClassicLineMetrics(font());
+    secondStroke_ = NeedsSecondStroke(font());
+}
+
+void Label::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        measureFont();
+    QWidget::changeEvent(event);
 }
 
 void Label::setText(const QString& text)
@@ -48,6 +63,7 @@ void Label::setWordWrap(bool on)
 void Label::setFont(const QFont& font)
 {
     QWidget::setFont(font);
+    measureFont();
     adjust();
 }
 
@@ -55,7 +71,14 @@ void Label::adjust()
 {
     if (!autoSize_)
         return;
-    resize(fontMetrics().horizontalAdvance(text_), ClassicLineMetrics(font()).height());
+    // A single character is measured without shaping a whole text run: the
+    // reels change theirs a thousand times a second.
+    const QFontMetrics fm = fontMetrics();
+    const int width = text_.size() == 1 ? fm.horizontalAdvance(text_.front()) : fm.horizontalAdvance(text_);
+    // An unchanged size is not set again: even a resize to the same size
+    // makes Qt recompute which widgets cover which at the next paint.
+    if (size() != QSize(width, metrics_.height()))
+        resize(width, metrics_.height());
 }
 
 void Label::paintEvent(QPaintEvent*)
@@ -67,9 +90,9 @@ void Label::paintEvent(QPaintEvent*)
     if (wordWrap_) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
     } else {
-        const int baseline = ClassicLineMetrics(font()).ascent;
+        const int baseline = metrics_.ascent;
         p.drawText(0, baseline, text_);
-        if (NeedsSecondStroke(font()))
+        if (secondStroke_)
             p.drawText(1, baseline, text_);
     }
 }

@@ -2,6 +2,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "kit/fonts.h"
+
 namespace kit {
 
 // A static text. With auto size (the default) it is exactly as wide as its
@@ -28,9 +30,16 @@ public:
     void adjust();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the font gives the layout, worked out once per font: a reel that
+    // changes its digit a thousand times a second asks for it every time.
+    void measureFont();
+
+    LineMetrics metrics_{0, 0};
+    bool secondStroke_ = false;
     QString text_;
     QColor color_ = Qt::white;
     QColor background_;

@@ -1,6 +1,7 @@
 #include "kit/picturereader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,57 +22,99 @@ namespace {
     throw core::Error("Cannot open file \"" + FromQt(path) + "\". " + reason);
 }
 
-// Closes the descriptor however the read ends.
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+// A pipe, device or socket has no picture to read: /dev/zero never ends and
+// a named pipe waits for a writer. They are refused as "Operation not
+// supported", in the same words as a folder ("Is a directory").
+[[noreturn]] void ThrowNotRegular(const QString& path, mode_t mode)
+{
+    ThrowCannotOpen(path, S_ISDIR(mode) ? EISDIR : ENOTSUP);
+}
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const QString& path, std::uint64_t limit)
+PictureFile::PictureFile(const QString& path) : path_(path)
 {
-    Fd file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        ThrowCannotOpen(path, errno);
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening a socket fails with a misleading
+    // reason, and opening some devices has effects of its own.
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0)
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        ThrowNotRegular(path, st.st_mode);
+    // Non-blocking, so that a file swapped for a pipe meanwhile cannot make
+    // the open wait; the descriptor's own kind is what counts.
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0)
         ThrowCannotOpen(path, errno);
-    if (S_ISDIR(st.st_mode))
-        ThrowCannotOpen(path, EISDIR);
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit)
-        return std::nullopt;
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        ThrowCannotOpen(path, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        ThrowNotRegular(path, st.st_mode);
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
 
-    std::vector<std::uint8_t> bytes;
-    if (S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+PictureFile::~PictureFile() { ::close(fd_); }
+
+void PictureFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const
+{
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+        const ssize_t n = ::pread(fd_, into.data() + filled, into.size() - filled, static_cast<off_t>(offset + filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowCannotOpen(path, errno);
+            ThrowCannotOpen(path_, errno);
+        }
+        if (n == 0)
+            throw core::Error("Stream read error");
+        filled += static_cast<std::size_t>(n);
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> PictureFile::ReadAll(std::uint64_t limit) const
+{
+    if (size_ > limit)
+        return std::nullopt;
+    // Sized by the file; one byte more tells a file that grew meanwhile.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > limit)
+                return std::nullopt;
+            bytes.resize(std::min<std::size_t>(bytes.size() * 2, static_cast<std::size_t>(limit) + 1));
+        }
+        const ssize_t n = ::pread(fd_, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowCannotOpen(path_, errno);
         }
         if (n == 0)
             break;
-        if (bytes.size() + static_cast<std::size_t>(n) > limit)
-            return std::nullopt;  // a file that grew, or a pipe without end
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        filled += static_cast<std::size_t>(n);
     }
+    if (filled > limit)
+        return std::nullopt;
+    bytes.resize(filled);
     return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const QString& path, std::uint64_t limit)
+{
+    return PictureFile(path).ReadAll(limit);
 }
 
 Graphic PictureReader::Load(const QString& path) const
 {
-    const auto bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    auto bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     if (!bytes)
         throw core::Error(InvalidMessage());
-    return Read(*bytes);
+    return Read(std::move(*bytes));
 }
 
 }  // namespace kit

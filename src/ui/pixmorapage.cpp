@@ -1,12 +1,10 @@
 #include "ui/pixmorapage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "core/picturename.h"
 #include "kit/dialogs.h"
 #include "kit/edit.h"
 #include "kit/flatbutton.h"
@@ -15,6 +13,9 @@
 
 namespace ui {
 namespace {
+
+// The picture area's size, which the readers decode for.
+constexpr QSize kPictureArea(577, 266);
 
 int ScreenDepth()
 {
@@ -25,7 +26,7 @@ int ScreenDepth()
 }  // namespace
 
 PixmoraPage::PixmoraPage(QWidget* parent, kit::Dialogs& dialogs)
-    : Page(parent), dialogs_(dialogs), ico_(ScreenDepth())
+    : Page(parent), dialogs_(dialogs), readers_(kPictureArea, ScreenDepth())
 {
     Label7 = new kit::Label(this, "Image file:");
     Label7->setObjectName("Label7");
@@ -45,29 +46,13 @@ PixmoraPage::PixmoraPage(QWidget* parent, kit::Dialogs& dialogs)
 
     Image4 = new kit::PictureView(this);
     Image4->setObjectName("Image4");
-    Image4->setGeometry(8, 31, 577, 266);
+    Image4->setGeometry(QRect(QPoint(8, 31), kPictureArea));
     connect(Image4, &kit::PictureView::decodeFailed, this, [this](const std::string& message) {
         kit::Guard(dialogs_, [&] { dialogs_.ErrorBox(message); });
     });
 }
 
 void PixmoraPage::SpeedButton7Click() { OpenPicture(); }
-
-const kit::PictureReader* PixmoraPage::ReaderFor(const QString& name) const
-{
-    const QByteArray bytes = QFile::encodeName(name);
-    switch (core::PictureKindOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-    case core::PictureKind::Bitmap:
-        return &bmp_;
-    case core::PictureKind::Icon:
-        return &ico_;
-    case core::PictureKind::Jpeg:
-        return &jpeg_;
-    case core::PictureKind::Unsupported:
-        break;
-    }
-    return nullptr;
-}
 
 void PixmoraPage::OpenPicture()
 {
@@ -80,7 +65,7 @@ void PixmoraPage::OpenPicture()
     // chosen file's folder, where the Bitrune report then goes.
     QDir::setCurrent(QFileInfo(name).absolutePath());
 
-    if (const kit::PictureReader* reader = ReaderFor(name))
+    if (const kit::PictureReader* reader = readers_.For(name))
         Image4->setGraphic(reader->Load(name));  // a failed load throws: picture and name box stay
     else
         dialogs_.Message("File type not supported");

@@ -1,9 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "kit/bmpreader.h"
-#include "kit/icoreader.h"
-#include "kit/jpegreader.h"
+#include "kit/picturereaders.h"
 #include "ui/page.h"
 
 namespace kit {
@@ -38,13 +36,8 @@ public:
     } OpenDialog1;
 
 private:
-    // The reader for a file name's extension; none for an unsupported one.
-    const kit::PictureReader* ReaderFor(const QString& name) const;
-
     kit::Dialogs& dialogs_;
-    kit::BmpReader bmp_;
-    kit::IcoReader ico_;
-    kit::JpegReader jpeg_;
+    kit::PictureReaders readers_;
 };
 
 }  // namespace ui

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -66,6 +67,45 @@ TEST(KeyedWindow, KeyColouredPixelsAreOutsideTheShapeAlsoWhenPaintedLater)
     // ...and shows again when it stops.
     patch->setColor(Qt::blue);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.visibleRegion().contains(QPoint(35, 35)); }));
+}
+
+class CountingPatch : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+    int shown = -1;  // the value painted last
+    int value = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        shown = value;
+    }
+};
+
+TEST(KeyedWindow, ChangesFasterThanTheScreenArePaintedOnceAFrameAndTheLastOneAlways)
+{
+    kit::KeyedWindow window(QSize(100, 80), QColor(0, 128, 128));
+    auto* patch = new CountingPatch(&window);
+    patch->setGeometry(10, 10, 20, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+
+    // A change about every millisecond for a tenth of a second, as the reels
+    // at their fastest: at 60 frames a second that is six or seven frames.
+    patch->paints = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 100) {
+        ++patch->value;
+        patch->update();
+        QTest::qWait(1);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return patch->shown == patch->value; }, 1000)) << "the last change shows";
+    EXPECT_GE(patch->paints, 1);
+    EXPECT_LE(patch->paints, 12) << "of " << patch->value << " changes";
 }
 
 }  // namespace

@@ -175,20 +175,54 @@ inline IconImage SolidIconImage(int size, int bits, std::uint32_t color)
     return {size, size, bits, data};
 }
 
-inline IconImage PngIconImage(int size, QRgb color)
+inline Bytes Png(const QImage& image)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return {size, size, 32, Bytes(png.begin(), png.end())};
+    return Bytes(png.begin(), png.end());
+}
+
+inline IconImage PngIconImage(int size, QRgb color)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(color);
+    return {size, size, 32, Png(image)};
+}
+
+// The colour of (x, y) in a picture of four quadrants: red top left, green
+// top right, blue bottom left, white bottom right. A view that crops, tiles
+// or flips the picture shows the wrong colour somewhere.
+inline QRgb Quadrant(int x, int y, int width, int height)
+{
+    static const QRgb colors[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    return colors[(x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0)];
+}
+
+// A 24-bit bitmap of the four quadrants.
+inline Dib QuadrantDib(int width, int height)
+{
+    Dib d;
+    d.width = width;
+    d.height = height;
+    const int stride = ((width * 3 + 3) / 4) * 4;
+    d.pixels.assign(static_cast<std::size_t>(stride * height), 0);
+    for (int stored = 0; stored < height; ++stored) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = Quadrant(x, height - 1 - stored, width, height);
+            std::uint8_t* p = &d.pixels[static_cast<std::size_t>(stored * stride + 3 * x)];
+            p[0] = static_cast<std::uint8_t>(qBlue(c));
+            p[1] = static_cast<std::uint8_t>(qGreen(c));
+            p[2] = static_cast<std::uint8_t>(qRed(c));
+        }
+    }
+    return d;
 }
 
 // A JPEG written by libjpeg. `pixel` gives the input components of (x, y):
 // 1 for greyscale, 3 for RGB, 4 for CMYK (stored with an Adobe marker).
-struct JpegSpec {
+struct JpegRecipe {
     int width = 16;
     int height = 16;
     J_COLOR_SPACE space = JCS_RGB;
@@ -197,7 +231,7 @@ struct JpegSpec {
     std::vector<jpeg_scan_info> scans;  // a scan script of its own, if any
 };
 
-inline Bytes Jpeg(const JpegSpec& spec)
+inline Bytes Jpeg(const JpegRecipe& recipe)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -206,24 +240,24 @@ inline Bytes Jpeg(const JpegSpec& spec)
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.in_color_space = spec.space;
-    cinfo.input_components = spec.space == JCS_GRAYSCALE ? 1 : spec.space == JCS_CMYK ? 4 : 3;
+    cinfo.image_width = static_cast<JDIMENSION>(recipe.width);
+    cinfo.image_height = static_cast<JDIMENSION>(recipe.height);
+    cinfo.in_color_space = recipe.space;
+    cinfo.input_components = recipe.space == JCS_GRAYSCALE ? 1 : recipe.space == JCS_CMYK ? 4 : 3;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (spec.progressive)
+    if (recipe.progressive)
         jpeg_simple_progression(&cinfo);
-    if (!spec.scans.empty()) {
-        cinfo.scan_info = spec.scans.data();
-        cinfo.num_scans = static_cast<int>(spec.scans.size());
+    if (!recipe.scans.empty()) {
+        cinfo.scan_info = recipe.scans.data();
+        cinfo.num_scans = static_cast<int>(recipe.scans.size());
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width * cinfo.input_components));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width * cinfo.input_components));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            const auto p = spec.pixel(x, y);
+        for (int x = 0; x < recipe.width; ++x) {
+            const auto p = recipe.pixel(x, y);
             std::copy(p.begin(), p.end(), row.begin() + x * cinfo.input_components);
         }
         JSAMPROW r = row.data();
@@ -238,11 +272,24 @@ inline Bytes Jpeg(const JpegSpec& spec)
 
 inline Bytes SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixel = [=](int, int) { return std::vector<std::uint8_t>{r, g, b}; };
-    return Jpeg(spec);
+    JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.pixel = [=](int, int) { return std::vector<std::uint8_t>{r, g, b}; };
+    return Jpeg(recipe);
+}
+
+inline Bytes QuadrantJpeg(int width, int height)
+{
+    JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.pixel = [=](int x, int y) {
+        const QRgb c = Quadrant(x, y, width, height);
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                         static_cast<std::uint8_t>(qBlue(c))};
+    };
+    return Jpeg(recipe);
 }
 
 inline void WriteFile(const QString& path, const Bytes& bytes)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <jerror.h>
+#include <sys/stat.h>
 
 #include "../kit/picture_fixtures.h"
 #include "kit/edit.h"
@@ -88,27 +89,49 @@ TEST_F(Pixmora, ControlsAtTheirPlaces)
     EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
 }
 
+// Each quadrant of the picture fills its quarter of the area: the corners,
+// the middle of each quarter and the points just off the centre (a few
+// pixels, which a smooth scaling blends) show their quadrant's colour, so a
+// view that crops, tiles, flips or keeps the aspect fails somewhere.
+void ExpectQuadrantsStretched(const QImage& shot, int tolerance)
+{
+    const int w = shot.width(), h = shot.height();
+    const QPoint points[] = {{0, 0},         {w - 1, 0},         {0, h - 1},         {w - 1, h - 1},
+                             {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4},
+                             {w / 2 - 8, h / 2 - 8}, {w / 2 + 8, h / 2 + 8}};
+    for (const QPoint p : points) {
+        const QRgb want = Quadrant(p.x(), p.y(), w, h), got = shot.pixel(p);
+        EXPECT_TRUE(std::abs(qRed(got) - qRed(want)) <= tolerance && std::abs(qGreen(got) - qGreen(want)) <= tolerance &&
+                    std::abs(qBlue(got) - qBlue(want)) <= tolerance)
+            << "at " << p.x() << "," << p.y() << ": " << std::hex << got << " for " << want;
+    }
+}
+
 TEST_F(Pixmora, BitmapIsStretchedToTheWholeArea)
 {
-    const QString path = file("red.bmp", redBmp);
-    open(path);
-    EXPECT_TRUE(dialogs.shown.size() == 1) << dialogs.shown.back().text;
-    EXPECT_EQ(page.Edit1->text(), path);
-    const QImage shot = area();
-    for (QPoint p : {QPoint(0, 0), QPoint(576, 265), QPoint(300, 130)})
-        EXPECT_EQ(shot.pixel(p), qRgb(255, 0, 0)) << p.x() << "," << p.y();
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"enlarged", 100, 60}, {"shrunk", 1500, 900}, {"shrunk on one axis, enlarged on the other", 1400, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file("quadrants.bmp", Bmp(QuadrantDib(c.width, c.height)));
+        open(path);
+        EXPECT_EQ(page.Edit1->text(), path);
+        ExpectQuadrantsStretched(area(), 0);
+    }
+    EXPECT_TRUE(boxes("error box").empty());
 }
 
 TEST_F(Pixmora, JpegIsDecodedAtFirstPaintAndStretched)
 {
-    const QString path = file("blue.jpg", SolidJpeg(1200, 600, 0, 0, 255));
+    const QString path = file("quadrants.jpg", QuadrantJpeg(1200, 600));
     open(path);
     EXPECT_EQ(page.Image4->graphic().state(), Graphic::State::Pending);
     const QImage shot = area();
     EXPECT_EQ(page.Image4->graphic().state(), Graphic::State::Decoded);
     EXPECT_EQ(page.Image4->graphic().image().size(), QSize(600, 300));  // never the full size
-    EXPECT_LT(qRed(shot.pixel(576, 265)), 10);
-    EXPECT_GT(qBlue(shot.pixel(576, 265)), 245);
+    ExpectQuadrantsStretched(shot, 12);
     EXPECT_EQ(page.Edit1->text(), path);
 }
 
@@ -155,6 +178,16 @@ TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
     const QString shown = file("red.bmp", redBmp);
     open(shown);
     const QString missing = dir.filePath("x.bmp");
+    // A run-length bitmap of a few bytes claiming 16384 x 16384 pixels.
+    Dib claim;
+    claim.width = claim.height = 16384;
+    claim.bits = 8;
+    claim.compression = 1;
+    claim.pixels = {0, 1};
+    const Bytes hugeRle = Bmp(claim);
+    // A named pipe without a writer: opening it must not wait.
+    const QString pipe = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         QString path;
         std::string message;
@@ -166,6 +199,8 @@ TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
         {file("type2.ico", Bytes{0, 0, 2, 0, 1, 0}), "Icon image is not valid."},
         {file("text.jpg", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}),
          "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
+        {pipe, "Cannot open file \"" + pipe.toStdString() + "\". Operation not supported."},
+        {file("claims16384.bmp", hugeRle), "Bitmap image is not valid."},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
