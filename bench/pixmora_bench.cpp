@@ -39,12 +39,14 @@
 #include "core/errors.h"
 #include "kit/jpegreader.h"
 #include "kit/picturereaders.h"
+#include "picture_fixtures.h"
 #include "kit/pictureview.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
+using fixtures::WithClaimedSize;
 
 const QSize kArea(577, 266);
 
@@ -193,20 +195,6 @@ Bytes PhotoJpeg(int width, int height, int quality, bool progressive)
     Bytes bytes(out, out + outSize);
     std::free(out);
     return bytes;
-}
-
-Bytes Claiming(Bytes jpeg, int width, int height)
-{
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width);
-            break;
-        }
-    }
-    return jpeg;
 }
 
 // The reference: the file read into a reused buffer and decoded by
@@ -371,9 +359,9 @@ int main(int argc, char** argv)
         {"rle8_8192x8192_black.bmp", Bitmap(8192, 8192, 8, 1, 2, {0, 1})},
         {"png1bit_16384x16384.ico", IconHolding(ZeroPng(16384, 16384, 1, 0, 1))},
         {"pngrgba_16384x16384.ico", IconHolding(ZeroPng(16384, 16384, 8, 6, 32))},
-        {"progressive_16384x16384.jpg", Claiming(smallProgressive, 16384, 16384)},
-        {"progressive_16384x8192.jpg", Claiming(smallProgressive, 16384, 8192)},
-        {"baseline_16384x8192.jpg", Claiming(PhotoJpeg(64, 64, 90, false), 16384, 8192)},
+        {"progressive_16384x16384.jpg", WithClaimedSize(smallProgressive, 16384, 16384)},
+        {"progressive_16384x8192.jpg", WithClaimedSize(smallProgressive, 16384, 8192)},
+        {"baseline_16384x8192.jpg", WithClaimedSize(PhotoJpeg(64, 64, 90, false), 16384, 8192)},
         {"zero.bmp", {}},
         {"random.jpg", {}},
         {"pipe.bmp", {}},

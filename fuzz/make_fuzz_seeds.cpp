@@ -46,21 +46,6 @@ Dib Direct(int bits, int w, int h, std::vector<std::uint32_t> masks = {})
     return d;
 }
 
-// The same file with its frame claiming another size.
-Bytes Claiming(Bytes jpeg, int width, int height)
-{
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width);
-            break;
-        }
-    }
-    return jpeg;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,13 +91,13 @@ int main(int argc, char** argv)
     Save(jpeg, "baseline.jpg", Jpeg(recipe));
     recipe.progressive = true;
     Save(jpeg, "progressive.jpg", Jpeg(recipe));
-    Save(jpeg, "progressiveclaiming.jpg", Claiming(Jpeg(recipe), 16384, 8192));
+    Save(jpeg, "progressiveclaiming.jpg", WithClaimedSize(Jpeg(recipe), 16384, 8192));
     recipe.progressive = false;
     recipe.width = recipe.height = 64;
     Bytes cut = Jpeg(recipe);
     cut.resize(cut.size() * 2 / 3);
     Save(jpeg, "cut.jpg", cut);
-    Save(jpeg, "baselineclaiming.jpg", Claiming(Jpeg(recipe), 9000, 9000));
+    Save(jpeg, "baselineclaiming.jpg", WithClaimedSize(Jpeg(recipe), 9000, 9000));
     JpegRecipe grey;
     grey.space = JCS_GRAYSCALE;
     grey.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };

@@ -464,24 +464,10 @@ TEST(IcoReader, MaskMakesPixelsTransparent)
 
 // ---- JPEG
 
-Bytes WithSize(Bytes jpeg, int width, int height)
-{
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width);
-            break;
-        }
-    }
-    return jpeg;
-}
-
 TEST(JpegReader, HeaderErrorsAtLoadCarryTheCodesMessageCode)
 {
     EXPECT_EQ(LoadFailure(kit::JpegReader(), Bytes{'h', 'e', 'l', 'l', 'o'}), JpegError(JERR_NO_SOI));
-    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithSize(SolidJpeg(16, 16, 0, 0, 0), 20000, 20000)),
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 20000, 20000)),
               JpegError(JERR_IMAGE_TOO_BIG));
     EXPECT_EQ(LoadFailure(kit::JpegReader(), SolidJpeg(16, 16, 0, 0, 0)), "");
 }
@@ -495,11 +481,11 @@ TEST(JpegReader, FrameClaimingMoreThanTheFileHoldsCostsLittle)
     };
     // Progressive scans need every coefficient of the frame in memory at
     // once: far beyond the budget for 16384 x 8192 pixels, so refused.
-    Graphic g = kit::JpegReader().Read(WithSize(Jpeg(progressive), 16384, 8192));
+    Graphic g = kit::JpegReader().Read(WithClaimedSize(Jpeg(progressive), 16384, 8192));
     EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(JERR_NO_BACKING_STORE)));
     // A baseline frame is decoded a row of blocks at a time, at an eighth of
     // its size: shown, damaged.
-    const QImage baseline = Pixels(kit::JpegReader().Read(WithSize(SolidJpeg(16, 16, 0, 0, 0), 16384, 8192)), kArea);
+    const QImage baseline = Pixels(kit::JpegReader().Read(WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 16384, 8192)), kArea);
     EXPECT_EQ(baseline.size(), QSize(2048, 1024));
 }
 
