@@ -31,8 +31,9 @@ test: build
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # in $(SANITIZE_DIR). Any report fails the test that made it: ASan halts on the
 # first error, UBSan never recovers, and a leak fails the process at its exit.
-# The one leak known and suppressed (by name, in tests/lsan.supp) is libdbus's
-# on Qt's D-Bus thread. The package's lint check is left to `make test`: it
+# The leaks known and suppressed (by library name, in tests/lsan.supp) are
+# libdbus's on Qt's D-Bus thread and libwayland-client's at exit under Wayland.
+# The package's lint check is left to `make test`: it
 # judges a Release package, and this build's program is not one.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
