@@ -33,4 +33,20 @@ inline QImage Screen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+// A 20 x 20 control at (300, 300) of the window; each call repaints it in
+// the given colour, as a control of the program would.
+inline auto ColourPatch(QWidget* window)
+{
+    auto* patch = new QWidget(window);
+    patch->setGeometry(300, 300, 20, 20);
+    patch->setAutoFillBackground(true);
+    return [patch](const QColor& color) {
+        QPalette pal = patch->palette();
+        pal.setColor(QPalette::Window, color);
+        patch->setPalette(pal);
+        patch->show();
+        patch->update();
+    };
+}
+
 }  // namespace x11_testing

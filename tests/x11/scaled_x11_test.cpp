@@ -162,16 +162,7 @@ TEST_F(ScaledScreen, AboutWindowLikewiseAndNoKeyColourWithBothWindowsOpen)
 
 TEST_F(ScaledScreen, AControlPaintedInTheKeyColourBecomesSeeThroughAndComesBack)
 {
-    auto* patch = new QWidget(&form);
-    patch->setGeometry(300, 300, 20, 20);
-    patch->setAutoFillBackground(true);
-    auto paint = [&](const QColor& color) {
-        QPalette pal = patch->palette();
-        pal.setColor(QPalette::Window, color);
-        patch->setPalette(pal);
-        patch->show();
-        patch->update();
-    };
+    const auto paint = x11_testing::ColourPatch(&form);
     auto at = [&](const QImage& screen) { return screen.pixelColor(mainBox(screen).topLeft() + QPoint(310, 310) * scale()); };
     paint(QColor(0, 128, 128));
     EXPECT_EQ(at(DeviceScreen()), kDesktop);

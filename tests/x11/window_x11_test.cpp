@@ -66,16 +66,7 @@ TEST_F(MainWindowOnX, TitleIsExactlyTheProgramTitle)
 
 TEST_F(MainWindowOnX, AControlPaintedInTheKeyColourBecomesSeeThroughAndComesBack)
 {
-    auto* patch = new QWidget(&form);
-    patch->setGeometry(300, 300, 20, 20);
-    patch->setAutoFillBackground(true);
-    auto paint = [&](const QColor& color) {
-        QPalette pal = patch->palette();
-        pal.setColor(QPalette::Window, color);
-        patch->setPalette(pal);
-        patch->show();
-        patch->update();
-    };
+    const auto paint = x11_testing::ColourPatch(&form);
     paint(QColor(0, 128, 128));
     EXPECT_EQ(at(Screen(), 310, 310), kDesktop);
     paint(Qt::red);
