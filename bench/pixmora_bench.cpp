@@ -81,26 +81,16 @@ void Put32Be(Bytes& b, std::uint32_t v)
 // A bitmap file: a 40-byte header, `colors` grey palette entries, then `data`.
 Bytes Bitmap(int width, int height, int bits, std::uint32_t compression, int colors, const Bytes& data)
 {
-    Bytes b = {'B', 'M'};
-    const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(colors);
-    Put32(b, offset + static_cast<std::uint32_t>(data.size()));
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, static_cast<std::uint32_t>(width));
-    Put32(b, static_cast<std::uint32_t>(height));
-    Put16(b, 1);
-    Put16(b, static_cast<unsigned>(bits));
-    Put32(b, compression);
-    Put32(b, 0);
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, static_cast<std::uint32_t>(colors));
-    Put32(b, 0);
+    fixtures::Dib dib;
+    dib.width = width;
+    dib.height = height;
+    dib.bits = bits;
+    dib.compression = compression;
     for (int i = 0; i < colors; ++i)
-        Put32(b, static_cast<std::uint32_t>(i * 0x010101));
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
+        dib.palette.push_back(static_cast<std::uint32_t>(i * 0x010101));
+    dib.colorsUsed = static_cast<std::uint32_t>(colors);
+    dib.pixels = data;
+    return fixtures::Bmp(dib);
 }
 
 void PngChunk(Bytes& b, const char* type, const Bytes& data)
