@@ -1,72 +1,23 @@
 #include "kit/memo.h"
 
-#include <QFontMetricsF>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <array>
 #include <optional>
 
 #include "kit/colors.h"
 #include "kit/edit.h"
 #include "kit/fonts.h"
+#include "kit/rowbreaker.h"
 
 namespace kit {
 
 namespace {
 
 constexpr int kEdge = 2;  // the sunken 3-D edge
-
-// Laying out a paragraph costs far more than adding up its characters' widths, so
-// a paragraph that plainly fits on one row is taken whole. Only characters that
-// shaping draws at their own width qualify (Latin letters and signs and common
-// punctuation), and the sum must stay clear of the row's width by a margin that
-// covers kerning; anything else is laid out as the box lays it out.
-class OneRowTest {
-public:
-    OneRowTest(const QFont& font, qreal rowWidth) : metrics_(font), limit_(rowWidth - 4 - rowWidth / 100)
-    {
-        advances_.fill(-1);
-    }
-
-    bool fits(const QString& text)
-    {
-        qreal width = 0;
-        for (QChar ch : text) {
-            const int slot = slotOf(ch.unicode());
-            if (slot < 0)
-                return false;
-            qreal& advance = advances_[slot];
-            if (advance < 0)
-                advance = metrics_.horizontalAdvance(ch);
-            width += advance;
-            if (width > limit_)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    // Plain characters have a slot in the table of advances, others none: the
-    // first 0x300 codes, then the signs from U+2010 on.
-    static constexpr int kSigns = 0x300;
-    static int slotOf(char16_t u)
-    {
-        if (u < 0x300)
-            return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u != 0xAD) ? u : -1;
-        if ((u >= 0x2010 && u <= 0x2022) || u == 0x2026 || u == 0x2030 || u == 0x2039 || u == 0x203A ||
-            u == 0x20AC || u == 0x2122)
-            return kSigns + (u - 0x2010);
-        return -1;
-    }
-
-    QFontMetricsF metrics_;
-    qreal limit_;
-    std::array<qreal, kSigns + (0x2122 - 0x2010) + 1> advances_;
-};
 
 }  // namespace
 
@@ -84,6 +35,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
     setColors(SystemColor(5), SystemColor(8));
 }
 
+Memo::~Memo() = default;
+
 void Memo::setColors(const QColor& background, const QColor& text) { SetBoxColors(*this, background, text); }
 
 void Memo::forEachRow(const std::function<void(QStringView row)>& visit) const
@@ -93,7 +46,11 @@ void Memo::forEachRow(const std::function<void(QStringView row)>& visit) const
     // box's width, exactly as it would show it.
     const QTextBlock first = document()->firstBlock();
     layout->ensureBlockLayout(first);
-    OneRowTest oneRow(document()->defaultFont(), first.layout()->lineAt(0).width());
+    const qreal rowWidth = first.layout()->lineAt(0).width();
+    const QFont font = document()->defaultFont();
+    if (!breaker_ || breaker_->rowWidth() != rowWidth || breaker_->font() != font)
+        breaker_ = std::make_unique<RowBreaker>(font, rowWidth, document()->defaultTextOption().tabStopDistance());
+    std::vector<RowBreaker::Row> pieces;
 
     // Empty rows wait until a row follows, since a last empty row is none.
     qsizetype emptyRows = 0;
@@ -110,10 +67,18 @@ void Memo::forEachRow(const std::function<void(QStringView row)>& visit) const
     // the box would measure its last rows again each time: it hears it once, at the end.
     std::optional<QSignalBlocker> quiet(std::in_place, layout);
     bool laidOut = false;
+    // The paragraphs are read off the document's text in one piece, each a view
+    // up to the separator that ends it.
+    const QString all = document()->toRawText();
+    qsizetype at = 0;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        if (oneRow.fits(text)) {
-            row(text);
+        const QStringView text = QStringView(all).mid(at, block.length() - 1);
+        at += block.length();
+        // Most paragraphs are split by adding up widths; the rest are laid out.
+        pieces.clear();
+        if (breaker_->split(text, pieces)) {
+            for (const RowBreaker::Row& piece : pieces)
+                row(text.mid(piece.start, piece.length));
             continue;
         }
         laidOut |= block.layout()->lineCount() == 0;
@@ -121,7 +86,7 @@ void Memo::forEachRow(const std::function<void(QStringView row)>& visit) const
         const QTextLayout* lines = block.layout();
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
-            QStringView piece = QStringView(text).mid(line.textStart(), line.textLength());
+            QStringView piece = text.mid(line.textStart(), line.textLength());
             // A soft line break (from pasted text) ends its row; it is not a character of it.
             if (piece.endsWith(QChar::LineSeparator))
                 piece.chop(1);

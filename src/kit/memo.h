@@ -3,8 +3,11 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <functional>
+#include <memory>
 
 namespace kit {
+
+class RowBreaker;
 
 // A multi-line edit box with the classic sunken edge. It wraps its text at the
 // right edge (at a word boundary, or inside a word too long for a row), shows no
@@ -13,6 +16,7 @@ class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit Memo(QWidget* parent = nullptr);
+    ~Memo() override;
 
     void setColors(const QColor& background, const QColor& text);
 
@@ -50,6 +54,8 @@ protected:
 
 private:
     void paintEdge();
+
+    mutable std::unique_ptr<RowBreaker> breaker_;  // for the present font and width
 };
 
 }  // namespace kit

@@ -1,0 +1,61 @@
+#pragma once
+#include <QFont>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+// Finds where a multi-line box wraps a paragraph of plain text, without laying
+// it out: the same widths the layout adds up (each character's advance, with the
+// kerning against the next character measured once per pair) and the same
+// greedy filling, row by row. It answers only when the answer is certain; a
+// paragraph it cannot vouch for (a character outside the code page or a control
+// character, a word that cuts at a break of its own or does not fit a row at
+// all, a row that ends too close to the edge to call, a very long paragraph)
+// is refused, and the caller lays it out as the box does.
+class RowBreaker {
+public:
+    struct Row {
+        qsizetype start;
+        qsizetype length;  // with the blanks that trail it
+    };
+
+    // `font` is the box's text font, `rowWidth` the width its layout gives a row
+    // (in pixels, to 1/64), `tabDistance` the distance between its tab stops.
+    RowBreaker(const QFont& font, qreal rowWidth, qreal tabDistance);
+
+    // Appends the paragraph's rows to `rows` and returns true, or returns false
+    // and leaves `rows` as it was.
+    bool split(QStringView paragraph, std::vector<Row>& rows);
+
+    const QFont& font() const { return font_; }
+    qreal rowWidth() const { return width_ / 64.0; }
+
+private:
+    // Widths in 1/64 pixel, as the layout counts them.
+    using Fixed = std::int64_t;
+    static constexpr int kNone = -1;
+    static constexpr int kTab = 256;  // the tab is no code-page character of its own here
+
+    enum class Kind : std::uint8_t { Unsupported, Blank, Tab, Alphanumeric, Other };
+
+    Fixed kerning(int first, int second);
+
+    QFont font_;
+    Fixed width_;
+    Fixed tabDistance_;
+    Fixed overhangMargin_ = 0;  // the most the font says any glyph reaches past its advance
+    std::array<std::int16_t, 0x2200> slotOf_;  // character -> slot, or kNone
+    std::array<char16_t, 257> characterOf_;
+    std::array<Kind, 257> kind_;
+    std::array<Fixed, 257> advance_;
+    std::array<Fixed, 257> overhang_;  // how far the glyph reaches past its advance
+    std::vector<std::int32_t> kerning_;  // 256 x 256 pairs, measured on first use
+    std::vector<int> slots_;             // scratch: the paragraph's slots
+    std::vector<Fixed> advances_;        // scratch: their advances with kerning
+    std::vector<qsizetype> opportunities_;  // scratch: where a word may break
+};
+
+}  // namespace kit
