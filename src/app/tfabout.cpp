@@ -105,6 +105,7 @@ Tfabout::Tfabout(QWidget* parent) : KeyedWindow(QSize(kSide, kSide), kSkyBlue, p
     Shape1->setGeometry(0, 0, kSide, kSide);
     // A quarter of the side, rounded down.
     Shape1->setCornerEllipse(kSide / 4);
+    setOutline(Shape1);
 
     Image2 = new kit::Picture(this);
     Image2->setObjectName("Image2");

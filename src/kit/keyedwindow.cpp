@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <sys/mman.h>
 #include <vector>
@@ -187,8 +188,12 @@ void KeyedWindow::showEvent(QShowEvent* event)
     // The shape must be in place before the window is first mapped, so the
     // key-coloured corners never flash on screen. A translucent window needs
     // nothing before its first frame.
-    if (keying_ == Keying::Shape)
-        refreshShape();
+    if (keying_ == Keying::Shape) {
+        if (outline_)
+            shapeFromOutline();
+        else
+            refreshShape();
+    }
 }
 
 void KeyedWindow::refreshShape()
@@ -201,6 +206,20 @@ void KeyedWindow::refreshShape()
     shot.setDevicePixelRatio(dpr);
     rendering_ = true;
     render(&shot, QPoint(), QRegion(), DrawWindowBackground | DrawChildren | IgnoreMask);
+    rendering_ = false;
+    scan(shot, shot.rect());
+    applyShape();
+}
+
+void KeyedWindow::shapeFromOutline()
+{
+    const qreal dpr = devicePixelRatioF();
+    const ScratchPixels pixels((QSizeF(size()) * dpr).toSize());
+    QImage shot = pixels.image();
+    shot.setDevicePixelRatio(dpr);
+    shot.fill(key_);  // the window's own background
+    rendering_ = true;
+    outline_->render(&shot, outline_->mapTo(this, QPoint()), QRegion(), DrawWindowBackground | IgnoreMask);
     rendering_ = false;
     scan(shot, shot.rect());
     applyShape();
@@ -220,6 +239,11 @@ void KeyedWindow::keyOut(const QRegion& painted)
     for (const QRect& r : painted)
         scan(*image, DeviceArea(r, dpr, image->rect()));
     applyShape();
+    // The paint is flushed to the screen before queued calls run.
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        QMetaObject::invokeMethod(this, &KeyedWindow::firstFrameShown, Qt::QueuedConnection);
+    }
 }
 
 // Brings the opacity map up to date over an area of device pixels; in a
@@ -234,22 +258,31 @@ void KeyedWindow::scan(QImage& image, const QRect& area)
     const QRgb key = key_.rgb() & 0x00FFFFFF;
     const bool clear = keying_ == Keying::Alpha && image.hasAlphaChannel() &&
                        image.format() == QImage::Format_ARGB32_Premultiplied;
+    uchar changed = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         // Written in place: detaching would leave the platform's buffer as it was.
         auto* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y)));
         uchar* dst = opaque_.scanLine(y);
+        if (!clear) {
+            // The plain loop, which the compiler turns into wide compares.
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const uchar shows = (line[x] & 0x00FFFFFF) != key;
+                changed |= dst[x] ^ shows;
+                dst[x] = shows;
+            }
+            continue;
+        }
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb pixel = line[x];
             uchar shows = (pixel & 0x00FFFFFF) != key;
-            if (clear) {
-                if (!shows && qAlpha(pixel) == 255)
-                    line[x] = 0;
-                shows = shows && qAlpha(pixel) != 0;
-            }
-            shapeChanged_ |= dst[x] != shows;
+            if (!shows && qAlpha(pixel) == 255)
+                line[x] = 0;
+            shows = shows && qAlpha(pixel) != 0;
+            changed |= dst[x] ^ shows;
             dst[x] = shows;
         }
     }
+    shapeChanged_ |= changed != 0;
 }
 
 void KeyedWindow::applyShape()
@@ -263,11 +296,14 @@ void KeyedWindow::applyShape()
     shapedWindow_ = native;
 
     // Region of the opaque pixels, built row by row from runs; rows of runs
-    // in order are already the banded form a region keeps.
+    // in order are already the banded form a region keeps, and a row with the
+    // same runs as the one above only makes that band taller.
     std::vector<QRect> runs;
+    std::size_t bandStart = 0;  // the first run of the band above
     const int w = opaque_.width();
     for (int y = 0; y < opaque_.height(); ++y) {
         const uchar* line = opaque_.constScanLine(y);
+        const std::size_t rowStart = runs.size();
         int x = 0;
         while (x < w) {
             while (x < w && !line[x])
@@ -277,6 +313,20 @@ void KeyedWindow::applyShape()
                 ++x;
             if (x > start)
                 runs.emplace_back(start, y, x - start, 1);
+        }
+        const std::size_t count = runs.size() - rowStart;
+        const bool sameAsAbove = rowStart > bandStart && count == rowStart - bandStart &&
+                                 runs[bandStart].bottom() == y - 1 &&
+                                 std::equal(runs.begin() + std::ptrdiff_t(rowStart), runs.end(),
+                                            runs.begin() + std::ptrdiff_t(bandStart), [](const QRect& a, const QRect& b) {
+                                                return a.left() == b.left() && a.right() == b.right();
+                                            });
+        if (sameAsAbove) {
+            runs.resize(rowStart);
+            for (std::size_t i = bandStart; i < rowStart; ++i)
+                runs[i].setBottom(y);
+        } else {
+            bandStart = rowStart;
         }
     }
     QRegion shape;

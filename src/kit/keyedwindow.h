@@ -42,6 +42,16 @@ public:
     QRegion visibleRegion() const { return shape_; }
     // Repaints the whole window off screen and recomputes the shape now.
     void refreshShape();
+    // The control that draws the window's outline, where nothing else of the
+    // window's own design paints in the key colour: the shape the window is
+    // first mapped with is then taken from it alone, and the first real paint
+    // checks everything, as every paint does.
+    void setOutline(QWidget* outline) { outline_ = outline; }
+
+signals:
+    // Once, after the window's first paint has gone to the screen: work that
+    // need not delay the window's first appearance can wait for it.
+    void firstFrameShown();
 
 protected:
     bool event(QEvent* event) override;
@@ -53,16 +63,19 @@ private:
     void scan(QImage& image, const QRect& area);
     void applyShape();
     void deliverFrame();
+    void shapeFromOutline();
 
     QColor key_;
     Keying keying_;
     KeyPass* pass_ = nullptr;
+    QWidget* outline_ = nullptr;
     QImage opaque_;  // one byte a device pixel: 1 where the window shows
     QRegion shape_;
     bool shapeChanged_ = false;
     WId shapedWindow_ = 0;  // the native window the shape was last given to
     bool placed_ = false;
     bool rendering_ = false;
+    bool firstFrameShown_ = false;
     QElapsedTimer clock_;
     qint64 lastFrame_ = -1;  // nanoseconds on clock_
     QTimer frameTimer_;
