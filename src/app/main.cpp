@@ -15,7 +15,6 @@ int main(int argc, char** argv)
     // One look on every desktop: the controls draw their classic shapes over it.
     QApplication::setStyle("Fusion");
     app.setApplicationName("Orvex Tessaro");
-    app.setWindowIcon(ProgramIcon());
     // The about window closes by hiding; only the main window ends the program.
     app.setQuitOnLastWindowClosed(false);
     kit::RegisterFonts();
@@ -24,10 +23,16 @@ int main(int argc, char** argv)
     kit::QtDialogs dialogs("Orvex Tessaro");
     app.setDialogs(&dialogs);
 
-    TForm8 form8(dialogs);
+    // The tool pages are built when the user first opens one.
+    TForm8 form8(dialogs, MakeToolPages, PageBuild::OnFirstUse);
     Tfabout fabout;
     form8.setAboutWindow(&fabout);
     fabout.setMainWindow(&form8);
+    // The icon's pictures are decoded and handed to the window system once the
+    // window is on screen, not before.
+    QObject::connect(
+        &form8, &kit::KeyedWindow::firstFrameShown, &app, [] { QApplication::setWindowIcon(ProgramIcon()); },
+        Qt::SingleShotConnection);
     form8.show();
     return app.exec();
 }

@@ -22,14 +22,19 @@ const char* const kBannerText =
     "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. ";
 }  // namespace
 
-TForm8::TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages)
-    : KeyedWindow(QSize(kWidth, kHeight), kTeal), dialogs_(dialogs)
+TForm8::TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages, PageBuild build)
+    : KeyedWindow(QSize(kWidth, kHeight), kTeal), dialogs_(dialogs), makePages_(makePages)
 {
     setObjectName("Form8");
     setWindowTitle("Orvex Tessaro");
     setFont(kit::DefaultFont());
     createFrame();
-    createPages(makePages);
+    Start = new ui::Page(this);
+    Start->setObjectName("Start");
+    Start->resize(616, 303);
+    createStartPage();
+    if (build == PageBuild::WithWindow)
+        BuildPages();
 }
 
 void TForm8::createFrame()
@@ -39,6 +44,7 @@ void TForm8::createFrame()
     Shape1->setGeometry(0, 0, kWidth, kHeight);
     // A quarter of the shorter side, rounded down.
     Shape1->setCornerEllipse(kHeight / 4);
+    setOutline(Shape1);
 
     Image5 = new kit::Picture(this);
     Image5->setObjectName("Image5");
@@ -110,14 +116,11 @@ void TForm8::createHeader()
     Label6->move(Label2->x() + Label2->width() + kHeaderGap, 20);
 }
 
-void TForm8::createPages(const PagesFactory& makePages)
+void TForm8::BuildPages()
 {
-    Start = new ui::Page(this);
-    Start->setObjectName("Start");
-    Start->resize(616, 303);
-    createStartPage();
-
-    const ToolPages pages = makePages(this, dialogs_);
+    if (pagesBuilt())
+        return;
+    const ToolPages pages = makePages_(this, dialogs_);
     auto place = [](ui::Page* page, const char* name, int width) {
         page->setObjectName(name);
         page->resize(width, 303);
@@ -128,6 +131,10 @@ void TForm8::createPages(const PagesFactory& makePages)
     PNPixmora = place(pages.Pixmora, "PNPixmora", 590);
     PNUtils = place(pages.Utils, "PNUtils", 590);
     PNBitrune = place(pages.Bitrune, "PNBitrune", 606);
+    if (formShown_) {
+        for (ui::Page* page : {PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune})
+            setOut(page);
+    }
 }
 
 void TForm8::createStartPage()
@@ -184,13 +191,27 @@ void TForm8::closeEvent(QCloseEvent* event)
 
 void TForm8::FormShow()
 {
-    for (ui::Page* page : {PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune})
-        page->hide();
-    for (ui::Page* page : {Start, PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune}) {
-        page->setColor(Qt::black);
-        page->move(page->x(), 154);
-        page->move(8, page->y());
+    // Pages not built yet get these steps when they are.
+    for (ui::Page* page : {PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune}) {
+        if (page)
+            page->hide();
     }
+    for (ui::Page* page : {Start, PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune}) {
+        if (page) {
+            page->setColor(Qt::black);
+            page->move(page->x(), 154);
+            page->move(8, page->y());
+        }
+    }
+}
+
+void TForm8::setOut(ui::Page* page)
+{
+    if (page != Start)
+        page->hide();
+    page->setColor(Qt::black);
+    page->move(page->x(), 154);
+    page->move(8, page->y());
 }
 
 void TForm8::TabSet1Click()
@@ -203,12 +224,15 @@ void TForm8::TabSet1Click()
     case 5: SpeedButton2Click(); break;
     default:
         releaseFocus(Start);
-        PNChar->hide();
-        PNDotlin->hide();
-        PNPixmora->hide();
-        PNUtils->hide();
+        if (pagesBuilt()) {
+            PNChar->hide();
+            PNDotlin->hide();
+            PNPixmora->hide();
+            PNUtils->hide();
+        }
         Start->show();
-        PNBitrune->hide();
+        if (pagesBuilt())
+            PNBitrune->hide();
         break;
     }
 }
@@ -238,30 +262,35 @@ void TForm8::releaseFocus(const QWidget* pageOnShow)
 
 void TForm8::SpeedButton1Click()
 {
+    BuildPages();
     Launch(PNUtils, {{Start, false}, {PNDotlin, false}, {PNChar, false}, {PNPixmora, false}, {PNUtils, true},
                      {PNBitrune, false}}, 4);
 }
 
 void TForm8::SpeedButton2Click()
 {
+    BuildPages();
     Launch(PNBitrune, {{Start, false}, {PNChar, false}, {PNDotlin, false}, {PNPixmora, false}, {PNUtils, false},
                        {PNBitrune, true}}, 5);
 }
 
 void TForm8::SpeedButton3Click()
 {
+    BuildPages();
     Launch(PNChar, {{Start, false}, {PNDotlin, false}, {PNChar, true}, {PNPixmora, false}, {PNUtils, false},
                     {PNBitrune, false}}, 1);
 }
 
 void TForm8::SpeedButton4Click()
 {
+    BuildPages();
     Launch(PNPixmora, {{Start, false}, {PNChar, false}, {PNDotlin, false}, {PNPixmora, true}, {PNUtils, false},
                        {PNBitrune, false}}, 3);
 }
 
 void TForm8::SpeedButton5Click()
 {
+    BuildPages();
     Launch(PNDotlin, {{Start, false}, {PNChar, false}, {PNDotlin, true}, {PNPixmora, false}, {PNUtils, false},
                       {PNBitrune, false}}, 2);
 }

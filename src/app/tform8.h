@@ -32,12 +32,23 @@ struct ToolPages {
 using PagesFactory = std::function<ToolPages(QWidget* parent, kit::Dialogs&)>;
 ToolPages MakeToolPages(QWidget* parent, kit::Dialogs& dialogs);
 
+// When the tool pages are built: with the window, or when a launcher or a tab
+// first opens one of them (all five together: they share the history list),
+// so that a start does not pay for pages the user may never open.
+enum class PageBuild { WithWindow, OnFirstUse };
+
 // The main window: a black rounded body with the header, the banner, the tab
 // strip, the six pages and the bottom bar with "Close".
 class TForm8 : public kit::KeyedWindow {
     Q_OBJECT
 public:
-    explicit TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages = MakeToolPages);
+    explicit TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages = MakeToolPages,
+                    PageBuild build = PageBuild::WithWindow);
+
+    // Builds the tool pages if they are not built yet; a page built after the
+    // window was first shown is set out as the first show sets out every page.
+    void BuildPages();
+    bool pagesBuilt() const { return PNChar != nullptr; }
 
     void setAboutWindow(Tfabout* about) { about_ = about; }
 
@@ -67,11 +78,11 @@ public:
     kit::TabStrip* TabSet1;
 
     ui::Page* Start;
-    ui::Page* PNChar;
-    ui::Page* PNDotlin;
-    ui::Page* PNPixmora;
-    ui::Page* PNUtils;
-    ui::Page* PNBitrune;
+    ui::Page* PNChar = nullptr;
+    ui::Page* PNDotlin = nullptr;
+    ui::Page* PNPixmora = nullptr;
+    ui::Page* PNUtils = nullptr;
+    ui::Page* PNBitrune = nullptr;
 
     // The start page's contents.
     kit::Label* Label3;
@@ -88,8 +99,9 @@ protected:
 private:
     void createFrame();
     void createHeader();
-    void createPages(const PagesFactory& makePages);
     void createStartPage();
+    // The first show's steps for one page: hidden (a tool page), black, at its place.
+    void setOut(ui::Page* page);
     kit::FlatButton* createLauncher(int left, int top, const char* hint, const char* picture);
 
     // A launcher's steps: the page's entry action before the switch, the pages
@@ -99,6 +111,7 @@ private:
     void releaseFocus(const QWidget* pageOnShow);
 
     kit::Dialogs& dialogs_;
+    PagesFactory makePages_;
     Tfabout* about_ = nullptr;
     bool formShown_ = false;
 };

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/tform8.h"
 #include "core/errors.h"
 #include "kit/flatbutton.h"
@@ -188,6 +190,94 @@ TEST_F(MainWindow, CloseEndsTheEventLoopWithCodeZero)
     stuck.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// What a user can see of the pages and the tab strip, and what the pages logged.
+struct Seen {
+    int tab;
+    std::vector<bool> visible;
+    std::vector<QRect> places;
+    std::vector<QColor> colors;
+    std::vector<std::string> log;
+    bool operator==(const Seen&) const = default;
+};
+
+// The same window, with its tool pages built with it or when first opened.
+struct Form {
+    explicit Form(PageBuild build)
+        : form(
+              dialogs,
+              [this](QWidget* parent, kit::Dialogs&) {
+                  ++built;
+                  auto make = [&](const char* name) { return new LoggingPage(parent, name, log); };
+                  return ToolPages{make("Char"), make("Dotlin"), make("Pixmora"), make("Utils"), make("Bitrune")};
+              },
+              build)
+    {
+        form.show();
+    }
+    Seen seen() const
+    {
+        Seen s{form.TabSet1->tabIndex(), {}, {}, {}, log};
+        for (ui::Page* page : {form.Start, form.PNChar, form.PNDotlin, form.PNPixmora, form.PNUtils, form.PNBitrune}) {
+            s.visible.push_back(page && page->isVisible());
+            // A page not built yet has no place or colour to compare.
+            if (built || page == form.Start) {
+                s.places.push_back(page->geometry());
+                s.colors.push_back(page->palette().color(QPalette::Window));
+            }
+        }
+        return s;
+    }
+
+    std::vector<std::string> log;
+    int built = 0;
+    ScriptedDialogs dialogs;
+    TForm8 form;
+};
+
+TEST(MainWindowPagesOnFirstUse, NoneIsBuiltUntilOpenedThenAllBehaveAsIfBuiltWithTheWindow)
+{
+    Form lazy(PageBuild::OnFirstUse);
+    EXPECT_EQ(lazy.built, 0);
+    EXPECT_EQ(lazy.form.PNChar, nullptr);
+    EXPECT_TRUE(lazy.form.Start->isVisible());
+    EXPECT_EQ(lazy.form.Start->pos(), QPoint(8, 154));
+
+    // Each step a user may take first: the start tab again, a tab, a launcher.
+    using Step = std::function<void(TForm8&)>;
+    auto tab = [](int index) {
+        return Step([index](TForm8& f) {
+            QTest::mouseClick(f.TabSet1, Qt::LeftButton, {}, f.TabSet1->tabRect(index).center());
+        });
+    };
+    auto launcher = [](kit::FlatButton* TForm8::*button) {
+        return Step([button](TForm8& f) { QTest::mouseClick(f.*button, Qt::LeftButton, {}, QPoint(52, 52)); });
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {tab(0), tab(3), tab(0), launcher(&TForm8::SpeedButton1), tab(5)},
+        {launcher(&TForm8::SpeedButton3), tab(2), tab(0), launcher(&TForm8::SpeedButton2)},
+        {tab(5), tab(1), tab(4)},
+    };
+    for (const std::vector<Step>& run : runs) {
+        Form eager(PageBuild::WithWindow);
+        Form onUse(PageBuild::OnFirstUse);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            run[i](eager.form);
+            run[i](onUse.form);
+            Seen want = eager.seen();
+            if (!onUse.built) {
+                want.places.resize(1);
+                want.colors.resize(1);
+            }
+            EXPECT_EQ(onUse.seen(), want) << "after step " << i;
+        }
+        EXPECT_EQ(onUse.built, 1) << "the pages are built once";
+    }
 }
 
 }  // namespace
