@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <memory>
 
 #include "app/platformchoice.h"
 #include "app/programicon.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    kit::PrepareFonts();
     ApplyPlatformChoice(argc, argv);
     kit::Application app(argc, argv);
     // One look on every desktop: the controls draw their classic shapes over it.
@@ -25,9 +27,13 @@ int main(int argc, char** argv)
 
     // The tool pages are built when the user first opens one.
     TForm8 form8(dialogs, MakeToolPages, PageBuild::OnFirstUse);
-    Tfabout fabout;
-    form8.setAboutWindow(&fabout);
-    fabout.setMainWindow(&form8);
+    // The about window is made when the logo is first clicked.
+    std::unique_ptr<Tfabout> fabout;
+    form8.setAboutWindow([&fabout, &form8] {
+        fabout = std::make_unique<Tfabout>();
+        fabout->setMainWindow(&form8);
+        return fabout.get();
+    });
     // The icon's pictures are decoded and handed to the window system once the
     // window is on screen, not before.
     QObject::connect(

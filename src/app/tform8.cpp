@@ -297,6 +297,8 @@ void TForm8::SpeedButton5Click()
 
 void TForm8::Image5Click()
 {
+    if (!about_ && makeAbout_)
+        about_ = makeAbout_();
     if (about_)
         about_->ShowAbout();
 }

@@ -51,6 +51,8 @@ public:
     bool pagesBuilt() const { return PNChar != nullptr; }
 
     void setAboutWindow(Tfabout* about) { about_ = about; }
+    // The same, made the first time the logo is clicked.
+    void setAboutWindow(std::function<Tfabout*()> make) { makeAbout_ = std::move(make); }
 
     // Handlers.
     void FormShow();
@@ -113,5 +115,6 @@ private:
     kit::Dialogs& dialogs_;
     PagesFactory makePages_;
     Tfabout* about_ = nullptr;
+    std::function<Tfabout*()> makeAbout_;
     bool formShown_ = false;
 };

@@ -7,8 +7,25 @@
 #include <QHash>
 #include <QRawFont>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace kit {
+
+namespace {
+std::thread& FontConfigurationReader()
+{
+    static std::thread reader;
+    return reader;
+}
+}  // namespace
+
+void PrepareFonts()
+{
+    std::thread& reader = FontConfigurationReader();
+    if (!reader.joinable())
+        reader = std::thread([] { FcInit(); });
+}
 
 void RegisterFonts()
 {
@@ -16,6 +33,8 @@ void RegisterFonts()
     if (done)
         return;
     done = true;
+    if (FontConfigurationReader().joinable())
+        FontConfigurationReader().join();
     for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
                              "/usr/share/wine/fonts/ms_sans_serif.ttf"}) {
         if (QFile::exists(path))

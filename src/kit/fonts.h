@@ -3,6 +3,11 @@
 
 namespace kit {
 
+// Starts reading the system's font configuration on a thread of its own, so
+// that it overlaps the rest of start-up (connecting to the display); call it
+// first thing. RegisterFonts waits for it.
+void PrepareFonts();
+
 // Makes Tahoma and MS Sans Serif available to Qt. Their files ship outside
 // fontconfig's search path, so they are registered by file; where they are
 // missing, the nearest installed sans serif stands in.

@@ -87,7 +87,7 @@ public:
     explicit ScratchPixels(QSize size) : size_(size), bytes_(std::size_t(size.width()) * 4 * std::size_t(size.height()))
     {
         if (bytes_ > 0) {
-            void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             data_ = pages == MAP_FAILED ? nullptr : static_cast<uchar*>(pages);
         }
     }

@@ -105,8 +105,13 @@ protected:
                                new ui::Page(parent)};
           })
     {
-        form.setAboutWindow(about);
-        about->setMainWindow(&form);
+        // Made at the first click on the logo, as the program does.
+        form.setAboutWindow([this] {
+            ++made;
+            about = new Tfabout;
+            about->setMainWindow(&form);
+            return about.data();
+        });
         form.show();
         form.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -124,11 +129,13 @@ protected:
 
     testing_support::ScriptedDialogs dialogs;
     TForm8 form;
-    QPointer<Tfabout> about = new Tfabout;
+    QPointer<Tfabout> about;
+    int made = 0;
 };
 
 TEST_F(AboutFromMainWindow, LogoShowsOneWindowCentredActiveAndNotModal)
 {
+    EXPECT_EQ(made, 0) << "nothing of it is made before the logo is clicked";
     clickLogo();
     ASSERT_TRUE(about->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(about));
@@ -143,6 +150,7 @@ TEST_F(AboutFromMainWindow, LogoShowsOneWindowCentredActiveAndNotModal)
     clickLogo();
     clickLogo();
     EXPECT_EQ(aboutWindows(), 1);
+    EXPECT_EQ(made, 1);
     EXPECT_TRUE(QTest::qWaitForWindowActive(about)) << "the second click brings it back to the front";
 }
 
