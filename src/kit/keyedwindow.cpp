@@ -213,15 +213,24 @@ void KeyedWindow::refreshShape()
 
 void KeyedWindow::shapeFromOutline()
 {
+    // Only coverage matters here: the outline is drawn into the opacity map
+    // itself, as alpha over nothing, and every pixel it touches shows.
     const qreal dpr = devicePixelRatioF();
-    const ScratchPixels pixels((QSizeF(size()) * dpr).toSize());
-    QImage shot = pixels.image();
-    shot.setDevicePixelRatio(dpr);
-    shot.fill(key_);  // the window's own background
+    QImage coverage((QSizeF(size()) * dpr).toSize(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    coverage.setDevicePixelRatio(dpr);
     rendering_ = true;
-    outline_->render(&shot, outline_->mapTo(this, QPoint()), QRegion(), DrawWindowBackground | IgnoreMask);
+    outline_->render(&coverage, outline_->mapTo(this, QPoint()), QRegion(), IgnoreMask);
     rendering_ = false;
-    scan(shot, shot.rect());
+    for (int y = 0; y < coverage.height(); ++y) {
+        uchar* line = coverage.scanLine(y);
+        for (int x = 0; x < coverage.width(); ++x)
+            line[x] = line[x] != 0;
+    }
+    coverage.setDevicePixelRatio(1);
+    coverage.reinterpretAsFormat(QImage::Format_Grayscale8);
+    opaque_ = std::move(coverage);
+    shapeChanged_ = true;
     applyShape();
 }
 
