@@ -9,6 +9,9 @@
 #include <cmath>
 #include <sys/mman.h>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -257,6 +260,53 @@ void KeyedWindow::keyOut(const QRegion& painted)
 
 // Brings the opacity map up to date over an area of device pixels; in a
 // translucent image the key-coloured pixels are made transparent as well.
+namespace {
+
+// Marks each pixel of a row 1 where it is not the key colour and 0 where it is,
+// and tells whether any mark changed (nonzero). Sixteen pixels a step where
+// the processor has SSE2 (every x86-64 does): a repaint at the screen's rate
+// passes every painted pixel through here.
+uchar SortRow(const QRgb* pixels, uchar* marks, int count, QRgb key)
+{
+    uchar changed = 0;
+    int x = 0;
+#ifdef __SSE2__
+    if (count >= 16) {
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i keyed = _mm_set1_epi32(static_cast<int>(key));
+        const __m128i one = _mm_set1_epi8(1);
+        __m128i differ = _mm_setzero_si128();
+        auto step = [&](int at) {
+            __m128i eq[4];
+            for (int i = 0; i < 4; ++i) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at + 4 * i));
+                eq[i] = _mm_cmpeq_epi32(_mm_and_si128(p, rgb), keyed);
+            }
+            // -1 where the pixel is the key, 0 elsewhere; one more gives the marks.
+            const __m128i isKey = _mm_packs_epi16(_mm_packs_epi32(eq[0], eq[1]), _mm_packs_epi32(eq[2], eq[3]));
+            const __m128i shows = _mm_add_epi8(isKey, one);
+            auto* to = reinterpret_cast<__m128i*>(marks + at);
+            differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(to), shows));
+            _mm_storeu_si128(to, shows);
+        };
+        for (; x + 16 <= count; x += 16)
+            step(x);
+        // The last few pixels as the last sixteen: those done twice come out the same.
+        if (x < count)
+            step(count - 16);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+    }
+#endif
+    for (; x < count; ++x) {
+        const uchar shows = (pixels[x] & 0x00FFFFFF) != key;
+        changed |= marks[x] ^ shows;
+        marks[x] = shows;
+    }
+    return changed;
+}
+
+}  // namespace
+
 void KeyedWindow::scan(QImage& image, const QRect& area)
 {
     if (opaque_.size() != image.size()) {
@@ -268,17 +318,14 @@ void KeyedWindow::scan(QImage& image, const QRect& area)
     const bool clear = keying_ == Keying::Alpha && image.hasAlphaChannel() &&
                        image.format() == QImage::Format_ARGB32_Premultiplied;
     uchar changed = 0;
+    // Written in place: detaching would leave the platform's buffer as it was.
+    auto* pixels = const_cast<uchar*>(image.constBits());
+    uchar* marks = opaque_.bits();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        // Written in place: detaching would leave the platform's buffer as it was.
-        auto* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y)));
-        uchar* dst = opaque_.scanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(pixels + std::size_t(y) * std::size_t(image.bytesPerLine()));
+        uchar* dst = marks + std::size_t(y) * std::size_t(opaque_.bytesPerLine());
         if (!clear) {
-            // The plain loop, which the compiler turns into wide compares.
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const uchar shows = (line[x] & 0x00FFFFFF) != key;
-                changed |= dst[x] ^ shows;
-                dst[x] = shows;
-            }
+            changed |= SortRow(line + area.left(), dst + area.left(), area.width(), key);
             continue;
         }
         for (int x = area.left(); x <= area.right(); ++x) {

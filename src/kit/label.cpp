@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "kit/fonts.h"
 
@@ -16,6 +19,7 @@ Label::Label(QWidget* parent, const QString& text) : QWidget(parent), text_(text
 
 void Label::measureFont()
 {
+    look_.clear();
     metrics_ = ClassicLineMetrics(font());
     secondStroke_ = NeedsSecondStroke(font());
 }
@@ -39,12 +43,14 @@ void Label::setText(const QString& text)
 void Label::setTextColor(const QColor& color)
 {
     color_ = color;
+    look_.clear();
     update();
 }
 
 void Label::setBackground(const QColor& color)
 {
     background_ = color;
+    look_.clear();
     update();
 }
 
@@ -81,11 +87,57 @@ void Label::adjust()
         resize(width, metrics_.height());
 }
 
-void Label::paintEvent(QPaintEvent*)
+namespace {
+
+// Pictures of single-line texts on an opaque background, shared by every label
+// that draws the same text the same way. A label whose text changes far faster
+// than the screen shows (a reel turning every millisecond) then copies a
+// picture at each frame instead of shaping and blending its letters again.
+class TextPictures {
+public:
+    static TextPictures& shared()
+    {
+        static TextPictures pictures;
+        return pictures;
+    }
+
+    // The picture of `text` in the label's look, drawn by `draw` when missing.
+    template <typename Draw>
+    const QImage& get(const QString& key, QSize device, Draw draw)
+    {
+        for (Entry& entry : entries_) {
+            if (entry.key == key && entry.picture.size() == device) {
+                entry.used = ++clock_;
+                return entry.picture;
+            }
+        }
+        if (entries_.size() >= kMost) {
+            auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                           [](const Entry& a, const Entry& b) { return a.used < b.used; });
+            entries_.erase(oldest);
+        }
+        entries_.push_back({key, draw(), ++clock_});
+        return entries_.back().picture;
+    }
+
+private:
+    static constexpr std::size_t kMost = 32;
+    struct Entry {
+        QString key;
+        QImage picture;
+        quint64 used;
+    };
+    std::vector<Entry> entries_;
+    quint64 clock_ = 0;
+};
+
+}  // namespace
+
+void Label::drawText(QPainter& p) const
 {
-    QPainter p(this);
     if (background_.isValid())
         p.fillRect(rect(), background_);
+    p.setFont(font());
     p.setPen(color_);
     if (wordWrap_) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
@@ -95,6 +147,38 @@ void Label::paintEvent(QPaintEvent*)
         if (secondStroke_)
             p.drawText(1, baseline, text_);
     }
+}
+
+void Label::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // A picture is copied only where it lands on whole device pixels; at a
+    // fractional scale the letters are drawn where they fall.
+    const qreal dpr = devicePixelRatioF();
+    const bool pictured = !wordWrap_ && background_.isValid() && background_.alpha() == 255 && dpr == std::round(dpr);
+    if (!pictured) {
+        drawText(p);
+        return;
+    }
+    const QSize device = size() * static_cast<int>(dpr);
+    // What the picture depends on besides the text; worked out again only after
+    // one of those changed.
+    if (look_.isEmpty() || lookScale_ != dpr) {
+        look_ = QLatin1String("%1|%2|%3|%4|%5|")
+                    .arg(font().key(), color_.name(QColor::HexArgb), background_.name(QColor::HexArgb))
+                    .arg(dpr)
+                    .arg(secondStroke_);
+        lookScale_ = dpr;
+    }
+    const QString key = look_ + text_;
+    const QImage& picture = TextPictures::shared().get(key, device, [&] {
+        QImage image(device, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        QPainter painter(&image);
+        drawText(painter);
+        return image;
+    });
+    p.drawImage(QPoint(0, 0), picture);
 }
 
 }  // namespace kit

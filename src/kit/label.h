@@ -2,6 +2,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 #include "kit/fonts.h"
 
 namespace kit {
@@ -37,6 +39,7 @@ private:
     // What the font gives the layout, worked out once per font: a reel that
     // changes its digit a thousand times a second asks for it every time.
     void measureFont();
+    void drawText(QPainter& p) const;
 
     LineMetrics metrics_{0, 0};
     bool secondStroke_ = false;
@@ -45,6 +48,8 @@ private:
     QColor background_;
     bool autoSize_ = true;
     bool wordWrap_ = false;
+    QString look_;  // the key of this label's look among the shared text pictures
+    qreal lookScale_ = 0;
 };
 
 }  // namespace kit
