@@ -149,6 +149,19 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
         return true;
     };
 
+    // The blanks waiting after the row join it, unless they take it past the
+    // edge: the row then ends at `at`, and they trail it.
+    enum class Blanks { Joined, RowEnded, Refused };
+    auto joinBlanks = [&](qsizetype at) {
+        if (placedLength > 0 && placed + pending > width_)
+            return endRow(at, 0) ? Blanks::RowEnded : Blanks::Refused;
+        placed += pending;
+        placedLength += pendingLength;
+        pending = 0;
+        pendingLength = 0;
+        return Blanks::Joined;
+    };
+
     bool endsInBlank = true;
     qsizetype i = 0;
     while (i < n) {
@@ -162,13 +175,11 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
             if (pending > width_)
                 return refuse();  // blanks wider than a row are clipped
         } else if (kind == Kind::Tab) {
-            if (placedLength > 0 && placed + pending > width_) {
-                if (!endRow(i, 0))
-                    return refuse();
+            Blanks blanks = joinBlanks(i);
+            if (blanks == Blanks::Refused)
+                return refuse();
+            if (blanks == Blanks::RowEnded)
                 continue;
-            }
-            placed += pending;
-            placedLength += pendingLength;
             // Stops count from the row's left end. Too near a stop, the layout's
             // rounding could pick the next one.
             const Fixed past = placed % tabDistance_;
@@ -177,15 +188,8 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
             pending = tabDistance_ - past;
             pendingLength = 1;
             ++i;
-            if (placedLength > 0 && placed + pending > width_) {
-                if (!endRow(i, 0))
-                    return refuse();
-                continue;
-            }
-            placed += pending;
-            placedLength += pendingLength;
-            pending = 0;
-            pendingLength = 0;
+            if (joinBlanks(i) == Blanks::Refused)
+                return refuse();
         } else {
             qsizetype end = i;
             Fixed word = 0;
