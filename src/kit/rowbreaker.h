@@ -9,12 +9,14 @@ namespace kit {
 
 // Finds where a multi-line box wraps a paragraph of plain text, without laying
 // it out: the same widths the layout adds up (each character's advance, with the
-// kerning against the next character measured once per pair) and the same
-// greedy filling, row by row. It answers only when the answer is certain; a
-// paragraph it cannot vouch for (a character outside the code page or a control
-// character, a word that cuts at a break of its own or does not fit a row at
-// all, a row that ends too close to the edge to call, a very long paragraph)
-// is refused, and the caller lays it out as the box does.
+// kerning against the next character measured once per pair), the same checks
+// at the same places (the end of each word or piece of a word, a glyph's
+// overhang past its advance counted as the layout counts it) and the same
+// greedy filling, row by row. A paragraph it cannot vouch for is refused, and
+// the caller lays it out as the box does: a character outside the code page or
+// a control character, a row the layout would cut anywhere (a word wider than
+// a row, or an overhang past the edge), a tab too near a stop, a row that ends
+// right after a tab, blanks wider than a row, a very long paragraph.
 class RowBreaker {
 public:
     struct Row {
