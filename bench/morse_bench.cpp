@@ -210,7 +210,7 @@ Press PressAgainstShowAtOnce(std::size_t inputBytes, int rounds)
 void BenchPress()
 {
     // The larger first, while the process has not yet freed memory it could reuse.
-    const Press large = PressAgainstShowAtOnce(10 << 20, 3);
+    const Press large = PressAgainstShowAtOnce(10 << 20, 5);
     const Press small = PressAgainstShowAtOnce(1 << 20, 5);
     std::printf("ratio_press_1mb_vs_show_at_once: %.3f\n", small.ratio);
     std::printf("ratio_press_10mb_vs_show_at_once: %.3f\n", large.ratio);

@@ -16,7 +16,7 @@ namespace {
 // A longer paragraph may be shaped in more than one piece, with no kerning
 // across the seams: it is left to the layout.
 constexpr qsizetype kLongestParagraph = 4000;
-constexpr std::int32_t kUnmeasured = std::numeric_limits<std::int32_t>::min();
+constexpr std::int16_t kUnmeasured = std::numeric_limits<std::int16_t>::min();
 
 std::int64_t ToFixed(qreal pixels) { return std::llround(pixels * 64); }
 
@@ -55,14 +55,13 @@ RowBreaker::RowBreaker(const QFont& font, qreal rowWidth, qreal tabDistance)
     }
 }
 
-RowBreaker::Fixed RowBreaker::kerning(int first, int second)
+RowBreaker::Fixed RowBreaker::measureKerning(int first, int second)
 {
-    std::int32_t& pair = kerning_[static_cast<std::size_t>(first) * 256 + static_cast<std::size_t>(second)];
-    if (pair == kUnmeasured) {
-        const QChar both[] = {QChar(characterOf_[first]), QChar(characterOf_[second])};
-        const Fixed together = ToFixed(QFontMetricsF(font_).horizontalAdvance(QString(both, 2)));
-        pair = static_cast<std::int32_t>(together - advance_[first] - advance_[second]);
-    }
+    const QChar both[] = {QChar(characterOf_[first]), QChar(characterOf_[second])};
+    const Fixed together = ToFixed(QFontMetricsF(font_).horizontalAdvance(QString(both, 2)));
+    const Fixed pair = std::clamp<Fixed>(together - advance_[first] - advance_[second], -32767, 32767);
+    kerning_[static_cast<std::size_t>(first) * 256 + static_cast<std::size_t>(second)] =
+        static_cast<std::int16_t>(pair);
     return pair;
 }
 
@@ -77,23 +76,21 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
     const qsizetype n = paragraph.size();
     if (n > kLongestParagraph)
         return false;
+    // A glyph's advance carries its kerning against the next one; a tab is shaped
+    // apart from the text around it.
     slots_.resize(static_cast<std::size_t>(n));
+    advances_.resize(static_cast<std::size_t>(n));
+    int previous = kTab;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t ch = paragraph[i].unicode();
         const int slot = ch < slotOf_.size() ? slotOf_[ch] : kNone;
         if (slot == kNone)
             return false;
         slots_[static_cast<std::size_t>(i)] = slot;
-    }
-    // A glyph's advance carries its kerning against the next one; a tab is shaped
-    // apart from the text around it.
-    advances_.resize(static_cast<std::size_t>(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        const int slot = slots_[static_cast<std::size_t>(i)];
-        Fixed advance = advance_[slot];
-        if (i + 1 < n && slot != kTab && slots_[static_cast<std::size_t>(i) + 1] != kTab)
-            advance += kerning(slot, slots_[static_cast<std::size_t>(i) + 1]);
-        advances_[static_cast<std::size_t>(i)] = advance;
+        advances_[static_cast<std::size_t>(i)] = advance_[slot];
+        if (previous != kTab && slot != kTab)
+            advances_[static_cast<std::size_t>(i) - 1] += kerning(previous, slot);
+        previous = slot;
     }
 
     const std::size_t firstRow = rows.size();

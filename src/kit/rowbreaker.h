@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kit {
@@ -43,7 +44,13 @@ private:
 
     enum class Kind : std::uint8_t { Unsupported, Blank, Tab, Alphanumeric, Other };
 
-    Fixed kerning(int first, int second);
+    // The kerning of a pair of code-page characters, measured on first use.
+    Fixed kerning(int first, int second)
+    {
+        const std::int16_t pair = kerning_[static_cast<std::size_t>(first) * 256 + static_cast<std::size_t>(second)];
+        return pair != std::numeric_limits<std::int16_t>::min() ? pair : measureKerning(first, second);
+    }
+    Fixed measureKerning(int first, int second);
 
     QFont font_;
     Fixed width_;
@@ -54,7 +61,7 @@ private:
     std::array<Kind, 257> kind_;
     std::array<Fixed, 257> advance_;
     std::array<Fixed, 257> overhang_;  // how far the glyph reaches past its advance
-    std::vector<std::int32_t> kerning_;  // 256 x 256 pairs, measured on first use
+    std::vector<std::int16_t> kerning_;  // 256 x 256 pairs, in 1/64 pixel
     std::vector<int> slots_;             // scratch: the paragraph's slots
     std::vector<Fixed> advances_;        // scratch: their advances with kerning
     std::vector<qsizetype> opportunities_;  // scratch: where a word may break

@@ -46,10 +46,10 @@ QString ToQt(std::string_view cp1250)
     return out;
 }
 
-std::string FromQt(QStringView text)
+void FromQt(QStringView text, std::string& out)
 {
     const auto& table = FromUnicode();
-    std::string out(static_cast<size_t>(text.size()), '\0');
+    out.resize(static_cast<size_t>(text.size()));
     char* to = out.data();
     const char16_t* from = text.utf16();
     const char16_t* end = from + text.size();
@@ -65,6 +65,12 @@ std::string FromQt(QStringView text)
         }
     }
     out.resize(static_cast<size_t>(to - out.data()));
+}
+
+std::string FromQt(QStringView text)
+{
+    std::string out;
+    FromQt(text, out);
     return out;
 }
 

@@ -11,5 +11,8 @@ namespace kit {
 
 QString ToQt(std::string_view cp1250);
 std::string FromQt(QStringView text);  // characters outside the code page become '?'
+// The same into `out`, which is emptied first: a caller converting many short
+// texts in a row keeps one buffer.
+void FromQt(QStringView text, std::string& out);
 
 }  // namespace kit

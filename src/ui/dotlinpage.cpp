@@ -73,8 +73,10 @@ void DotlinPage::Button1Click()
         output.add(kit::ToQt(morse));
         morse.clear();
     };
+    std::string line;
     Memo1->forEachRow([&](QStringView row) {
-        core::AppendMorseLine(kit::FromQt(row), morse);
+        kit::FromQt(row, line);
+        core::AppendMorseLine(line, morse);
         morse.push_back('\n');
         if (morse.size() >= kPiece)
             flush();
