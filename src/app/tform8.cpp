@@ -131,10 +131,8 @@ void TForm8::BuildPages()
     PNPixmora = place(pages.Pixmora, "PNPixmora", 590);
     PNUtils = place(pages.Utils, "PNUtils", 590);
     PNBitrune = place(pages.Bitrune, "PNBitrune", 606);
-    if (formShown_) {
-        for (ui::Page* page : {PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune})
-            setOut(page);
-    }
+    if (formShown_)
+        FormShow();
 }
 
 void TForm8::createStartPage()
@@ -191,7 +189,7 @@ void TForm8::closeEvent(QCloseEvent* event)
 
 void TForm8::FormShow()
 {
-    // Pages not built yet get these steps when they are.
+    // Pages not built yet go through these steps when they are.
     for (ui::Page* page : {PNChar, PNDotlin, PNPixmora, PNUtils, PNBitrune}) {
         if (page)
             page->hide();
@@ -203,15 +201,6 @@ void TForm8::FormShow()
             page->move(8, page->y());
         }
     }
-}
-
-void TForm8::setOut(ui::Page* page)
-{
-    if (page != Start)
-        page->hide();
-    page->setColor(Qt::black);
-    page->move(page->x(), 154);
-    page->move(8, page->y());
 }
 
 void TForm8::TabSet1Click()

@@ -45,8 +45,8 @@ public:
     explicit TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages = MakeToolPages,
                     PageBuild build = PageBuild::WithWindow);
 
-    // Builds the tool pages if they are not built yet; a page built after the
-    // window was first shown is set out as the first show sets out every page.
+    // Builds the tool pages if they are not built yet; pages built after the
+    // window was first shown go through the first show's steps then.
     void BuildPages();
     bool pagesBuilt() const { return PNChar != nullptr; }
 
@@ -102,8 +102,6 @@ private:
     void createFrame();
     void createHeader();
     void createStartPage();
-    // The first show's steps for one page: hidden (a tool page), black, at its place.
-    void setOut(ui::Page* page);
     kit::FlatButton* createLauncher(int left, int top, const char* hint, const char* picture);
 
     // A launcher's steps: the page's entry action before the switch, the pages

@@ -13,18 +13,30 @@
 namespace kit {
 
 namespace {
-std::thread& FontConfigurationReader()
+// The thread that reads the font configuration ahead; it is waited for at the
+// latest when the program ends, so that no thread outlives it.
+struct FontConfigurationReader {
+    std::thread thread;
+    ~FontConfigurationReader() { wait(); }
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+FontConfigurationReader& Reader()
 {
-    static std::thread reader;
+    static FontConfigurationReader reader;
     return reader;
 }
 }  // namespace
 
 void PrepareFonts()
 {
-    std::thread& reader = FontConfigurationReader();
-    if (!reader.joinable())
-        reader = std::thread([] { FcInit(); });
+    FontConfigurationReader& reader = Reader();
+    if (!reader.thread.joinable())
+        reader.thread = std::thread([] { FcInit(); });
 }
 
 void RegisterFonts()
@@ -33,8 +45,7 @@ void RegisterFonts()
     if (done)
         return;
     done = true;
-    if (FontConfigurationReader().joinable())
-        FontConfigurationReader().join();
+    Reader().wait();
     for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
                              "/usr/share/wine/fonts/ms_sans_serif.ttf"}) {
         if (QFile::exists(path))

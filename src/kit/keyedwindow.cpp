@@ -90,7 +90,8 @@ public:
     explicit ScratchPixels(QSize size) : size_(size), bytes_(std::size_t(size.width()) * 4 * std::size_t(size.height()))
     {
         if (bytes_ > 0) {
-            void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            void* pages =
+                ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             data_ = pages == MAP_FAILED ? nullptr : static_cast<uchar*>(pages);
         }
     }
@@ -258,8 +259,6 @@ void KeyedWindow::keyOut(const QRegion& painted)
     }
 }
 
-// Brings the opacity map up to date over an area of device pixels; in a
-// translucent image the key-coloured pixels are made transparent as well.
 namespace {
 
 // Marks each pixel of a row 1 where it is not the key colour and 0 where it is,
@@ -307,6 +306,8 @@ uchar SortRow(const QRgb* pixels, uchar* marks, int count, QRgb key)
 
 }  // namespace
 
+// Brings the opacity map up to date over an area of device pixels; in a
+// translucent image the key-coloured pixels are made transparent as well.
 void KeyedWindow::scan(QImage& image, const QRect& area)
 {
     if (opaque_.size() != image.size()) {
