@@ -112,15 +112,17 @@ TEST_F(MainWindowOnX, TextsAndLauncherPlaces)
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(control->isVisible());
         EXPECT_EQ(control->pos(), c.place.topLeft());
-        if (!c.place.size().isEmpty())
+        if (!c.place.size().isEmpty()) {
             EXPECT_EQ(control->size(), c.place.size());
+        }
         switch (c.what) {
         case Text: {
             auto* label = qobject_cast<kit::Label*>(control);
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text(), c.text);
-            if (c.place.size().isEmpty())
+            if (c.place.size().isEmpty()) {
                 EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(c.text));
+            }
             break;
         }
         case Caption:
