@@ -15,16 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/tform8.h"
 #include "kit/combobox.h"
@@ -34,6 +28,7 @@
 #include "kit/sheetcontrol.h"
 #include "kit/text.h"
 #include "kit/timer.h"
+#include "private_xserver.h"
 #include "scripted_dialogs.h"
 #include "ui/spinzosheet.h"
 #include "ui/utilspage.h"
@@ -42,72 +37,6 @@ namespace {
 
 constexpr int kSlices = 8;
 constexpr int kSliceMs = 500;
-
-// A private X server; the display it picked is read from its -displayfd pipe.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    int pipe_ = -1;
-
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes the number and a line end; the pipe stays open as
-        // long as the server runs, since a closed one would fail its write.
-        pipe_ = fds[0];
-        std::string number;
-        char c = 0;
-        while (read(pipe_, &c, 1) == 1 && c != '\n')
-            number += c;
-        if (!number.empty())
-            display = ":" + number;
-    }
-    ~XServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (pipe_ >= 0)
-            close(pipe_);
-    }
-    // CPU seconds the server has used so far.
-    double cpu() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // After the command's closing parenthesis come the state, then
-        // numbers; user and system time are the 12th and 13th fields there.
-        const std::size_t at = line.rfind(')');
-        if (at == std::string::npos)
-            return 0;
-        std::istringstream fields(line.substr(at + 1));
-        std::string field;
-        long long utime = 0, stime = 0;
-        for (int i = 1; i <= 13 && fields >> field; ++i) {
-            if (i == 12)
-                utime = std::stoll(field);
-            if (i == 13)
-                stime = std::stoll(field);
-        }
-        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-};
 
 double ProcessCpu()
 {
@@ -135,7 +64,7 @@ struct Run {
 // Adds one slice to a run: the event loop runs for the slice's time while
 // `start` has set something ticking, and `ticks` counts what arrived.
 template <typename Start, typename Stop>
-void Measure(Run& run, const XServer& server, const long& ticks, Start start, Stop stop)
+void Measure(Run& run, const PrivateXServer& server, const long& ticks, Start start, Stop stop)
 {
     const long ticksBefore = ticks;
     const double xBefore = server.cpu();
@@ -156,12 +85,12 @@ void Measure(Run& run, const XServer& server, const long& ticks, Start start, St
 
 int main(int argc, char** argv)
 {
-    XServer server;
-    if (server.display.empty()) {
+    PrivateXServer server;
+    if (server.display().empty()) {
         std::fprintf(stderr, "spinzo_bench: could not start Xvfb\n");
         return 1;
     }
-    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");

@@ -22,54 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "private_xserver.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A private Xvfb: it picks a free display itself and tells it through a pipe.
-class PrivateServer {
-public:
-    PrivateServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 3);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        fd_set set;
-        timeval wait{20, 0};
-        FD_ZERO(&set);
-        FD_SET(fds[0], &set);
-        while (select(fds[0] + 1, &set, nullptr, nullptr, &wait) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    ~PrivateServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 long ResidentKb(pid_t pid)
 {
@@ -147,7 +104,7 @@ double Median(std::vector<double> values)
 
 int main()
 {
-    PrivateServer server;
+    PrivateXServer server;
     if (server.display().empty()) {
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
