@@ -141,22 +141,12 @@ public:
     // Pixels x0 .. x0 + n - 1 of visual row y.
     void Add(std::int64_t y, std::int64_t x0, const QRgb* pixels, std::int64_t n)
     {
-        MoveTo(y);
-        const std::int64_t end = x0 + n;
-        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
-            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
-            std::uint64_t r = 0, g = 0, b = 0;
-            for (std::int64_t x = from; x < to; ++x) {
-                const QRgb p = pixels[x - x0];
-                r += qRed(p);
-                g += qGreen(p);
-                b += qBlue(p);
-            }
-            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
-            sum[0] += r;
-            sum[1] += g;
-            sum[2] += b;
-        }
+        SumBoxes(y, x0, n, [pixels](std::int64_t i, std::uint64_t& r, std::uint64_t& g, std::uint64_t& b) {
+            const QRgb p = pixels[i];
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        });
     }
 
     // n pixels from x0 on in visual row y, stored as blue, green, red bytes
@@ -164,22 +154,12 @@ public:
     // summed without unpacking.
     void AddBgr(std::int64_t y, std::int64_t x0, const std::uint8_t* bgr, std::int64_t n, int step)
     {
-        MoveTo(y);
-        const std::int64_t end = x0 + n;
-        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
-            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
-            std::uint64_t r = 0, g = 0, b = 0;
-            const std::uint8_t* p = bgr + (from - x0) * step;
-            for (std::int64_t x = from; x < to; ++x, p += step) {
-                b += p[0];
-                g += p[1];
-                r += p[2];
-            }
-            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
-            sum[0] += r;
-            sum[1] += g;
-            sum[2] += b;
-        }
+        SumBoxes(y, x0, n, [bgr, step](std::int64_t i, std::uint64_t& r, std::uint64_t& g, std::uint64_t& b) {
+            const std::uint8_t* p = bgr + i * step;
+            b += p[0];
+            g += p[1];
+            r += p[2];
+        });
     }
 
     // The colour table that AddIndexed looks up; an index past its end is black.
@@ -192,22 +172,12 @@ public:
     // n pixels from x0 on in visual row y, given as 8-bit colour indices.
     void AddIndexed(std::int64_t y, std::int64_t x0, const std::uint8_t* indices, std::int64_t n)
     {
-        MoveTo(y);
-        const std::int64_t end = x0 + n;
-        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
-            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
-            std::uint64_t r = 0, g = 0, b = 0;
-            for (const std::uint8_t* p = indices + (from - x0); p < indices + (to - x0); ++p) {
-                const QRgb c = colors_[*p];
-                r += qRed(c);
-                g += qGreen(c);
-                b += qBlue(c);
-            }
-            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
-            sum[0] += r;
-            sum[1] += g;
-            sum[2] += b;
-        }
+        SumBoxes(y, x0, n, [this, indices](std::int64_t i, std::uint64_t& r, std::uint64_t& g, std::uint64_t& b) {
+            const QRgb c = colors_[indices[i]];
+            r += qRed(c);
+            g += qGreen(c);
+            b += qBlue(c);
+        });
     }
 
     // n pixels of one colour from x0 on in visual row y.
@@ -231,6 +201,25 @@ public:
     }
 
 private:
+    // Adds pixels x0 .. x0 + n - 1 of visual row y to their boxes; `add(i, r,
+    // g, b)` adds the channels of the i-th of them.
+    template <typename AddPixel>
+    void SumBoxes(std::int64_t y, std::int64_t x0, std::int64_t n, AddPixel add)
+    {
+        MoveTo(y);
+        const std::int64_t end = x0 + n;
+        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
+            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (std::int64_t x = from; x < to; ++x)
+                add(x - x0, r, g, b);
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+        }
+    }
+
     void MoveTo(std::int64_t y)
     {
         const std::int64_t row = y / ky_;
