@@ -20,6 +20,7 @@ Label::Label(QWidget* parent, const QString& text) : QWidget(parent), text_(text
 void Label::measureFont()
 {
     look_.clear();
+    advances_.fill(-1);
     metrics_ = ClassicLineMetrics(font());
     secondStroke_ = NeedsSecondStroke(font());
 }
@@ -31,13 +32,21 @@ void Label::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void Label::repaintSoon()
+{
+    if (paintPending_)
+        return;
+    update();
+    paintPending_ = isVisible();
+}
+
 void Label::setText(const QString& text)
 {
     if (text == text_)
         return;
     text_ = text;
     adjust();
-    update();
+    repaintSoon();
 }
 
 void Label::setTextColor(const QColor& color)
@@ -77,14 +86,26 @@ void Label::adjust()
 {
     if (!autoSize_)
         return;
-    // A single character is measured without shaping a whole text run: the
-    // reels change theirs a thousand times a second.
-    const QFontMetrics fm = fontMetrics();
-    const int width = text_.size() == 1 ? fm.horizontalAdvance(text_.front()) : fm.horizontalAdvance(text_);
+    const int width = textWidth();
     // An unchanged size is not set again: even a resize to the same size
     // makes Qt recompute which widgets cover which at the next paint.
     if (size() != QSize(width, metrics_.height()))
         resize(width, metrics_.height());
+}
+
+// A single character is measured once and then looked up: the reels change
+// theirs a thousand times a second.
+int Label::textWidth() const
+{
+    if (text_.size() != 1)
+        return fontMetrics().horizontalAdvance(text_);
+    const char16_t c = text_.front().unicode();
+    if (c >= advances_.size())
+        return fontMetrics().horizontalAdvance(text_.front());
+    short& advance = advances_[c];
+    if (advance < 0)
+        advance = static_cast<short>(fontMetrics().horizontalAdvance(text_.front()));
+    return advance;
 }
 
 namespace {
@@ -151,6 +172,7 @@ void Label::drawText(QPainter& p) const
 
 void Label::paintEvent(QPaintEvent*)
 {
+    paintPending_ = false;
     QPainter p(this);
     // A picture is copied only where it lands on whole device pixels; at a
     // fractional scale the letters are drawn where they fall.

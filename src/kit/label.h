@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QWidget>
+#include <array>
 
 class QPainter;
 
@@ -40,8 +41,15 @@ private:
     // changes its digit a thousand times a second asks for it every time.
     void measureFont();
     void drawText(QPainter& p) const;
+    int textWidth() const;
+    void repaintSoon();
 
     LineMetrics metrics_{0, 0};
+    // Advances of single ASCII characters in this font, -1 until measured.
+    mutable std::array<short, 128> advances_;
+    // An update asked for while shown and not yet painted: asking again adds
+    // nothing.
+    bool paintPending_ = false;
     bool secondStroke_ = false;
     QString text_;
     QColor color_ = Qt::white;

@@ -1,6 +1,7 @@
 #include "ui/spinzosheet.h"
 
 #include <QLineEdit>
+#include <array>
 
 #include "core/intconv.h"
 #include "kit/colors.h"
@@ -49,6 +50,19 @@ void KeepColorWhenDisabled(kit::ComboBox* box)
         pal.setColor(QPalette::Disabled, QPalette::Text, kit::SystemColor(17));
         widget->setPalette(pal);
     }
+}
+
+// The reels' captions, made once: a tick shares them instead of formatting three
+// new strings.
+const QString& DigitText(int digit)
+{
+    static const std::array<QString, 10> texts = [] {
+        std::array<QString, 10> made;
+        for (int d = 0; d < 10; ++d)
+            made[static_cast<std::size_t>(d)] = QString::number(d);
+        return made;
+    }();
+    return texts.at(static_cast<std::size_t>(digit));
 }
 
 float ReadNumber(const kit::Label* label) { return static_cast<float>(core::StrToInt(kit::FromQt(label->text()))); }
@@ -115,7 +129,7 @@ void SpinzoSheet::createControls(QWidget* sheet)
 void SpinzoSheet::Timer1Timer()
 {
     for (kit::Label* reel : {Label11, Label12, Label13}) {
-        reel->setText(QString::number(digits_->Draw()));
+        reel->setText(DigitText(digits_->Draw()));
         digits_->Reseed();
     }
 }
