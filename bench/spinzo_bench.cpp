@@ -24,6 +24,7 @@
 #include "kit/combobox.h"
 #include "kit/flatbutton.h"
 #include "kit/fonts.h"
+#include "kit/keyedwindow.h"
 #include "kit/label.h"
 #include "kit/sheetcontrol.h"
 #include "kit/text.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    kit::PreferImagesThroughConnection();  // as the program does
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     kit::RegisterFonts();

@@ -7,12 +7,14 @@
 #include "app/tform8.h"
 #include "kit/application.h"
 #include "kit/fonts.h"
+#include "kit/keyedwindow.h"
 #include "kit/qtdialogs.h"
 
 int main(int argc, char** argv)
 {
     kit::PrepareFonts();
     ApplyPlatformChoice(argc, argv);
+    kit::PreferImagesThroughConnection();
     kit::Application app(argc, argv);
     // One look on every desktop: the controls draw their classic shapes over it.
     QApplication::setStyle("Fusion");

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sys/mman.h>
 #include <vector>
 #ifdef __SSE2__
@@ -17,6 +18,8 @@
 #include <xcb/xcb.h>
 
 namespace kit {
+
+void PreferImagesThroughConnection() { setenv("QT_XCB_NO_MITSHM", "1", 0); }
 
 QPoint CenterOnDesktop(QSize window, QSize desktop)
 {

@@ -10,6 +10,15 @@ namespace kit {
 
 class KeyPass;
 
+// Call before the application object is made. On an X server, painted areas
+// then reach it through the connection itself rather than through shared
+// memory: Qt waits for the server to finish reading a shared picture before
+// painting over the same place again, a round trip at every frame for a window
+// that repaints one small area at the screen's rate. A window of this size
+// costs the server a few kilobytes a frame either way. A choice the user made
+// (QT_XCB_NO_MITSHM set) stands.
+void PreferImagesThroughConnection();
+
 // Where a window of this size goes the first time it is shown: the centre of
 // the desktop measured from (0, 0), fractions dropped, never negative.
 QPoint CenterOnDesktop(QSize window, QSize desktop);
