@@ -1,9 +1,15 @@
 #include "app/programicon.h"
 
+#include <QPixmap>
+
+#include "kit/artwork.h"
+
 QIcon ProgramIcon()
 {
-    QIcon icon(QStringLiteral(":/art/icon.png"));
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(kit::Artwork(QStringLiteral(":/art/icon.png"))));
     for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/art/hicolor/%1x%1/apps/tessaro.png").arg(side), QSize(side, side));
+        icon.addPixmap(
+            QPixmap::fromImage(kit::Artwork(QStringLiteral(":/art/hicolor/%1x%1/apps/tessaro.png").arg(side))));
     return icon;
 }

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include "kit/artwork.h"
 #include "kit/flatbutton.h"
 #include "kit/fonts.h"
 #include "kit/label.h"
@@ -110,21 +111,21 @@ Tfabout::Tfabout(QWidget* parent) : KeyedWindow(QSize(kSide, kSide), kSkyBlue, p
     Image2 = new kit::Picture(this);
     Image2->setObjectName("Image2");
     Image2->setGeometry(61, 500, 396, 22);
-    Image2->setImage(QImage(":/art/green-strip.png"));
+    Image2->setImage(kit::Artwork(":/art/green-strip.png"));
     Image2->setStretch(true);
 
     SpeedButton1 = new kit::FlatButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setGeometry(378, 500, 77, 22);
     SpeedButton1->setCaption("Close");
-    SpeedButton1->setGlyph(QImage(":/art/close.png"));
+    SpeedButton1->setGlyph(kit::Artwork(":/art/close.png"));
     connect(SpeedButton1, &kit::FlatButton::clicked, this, &Tfabout::SpeedButton1Click);
 
     // One pixel left of the window, so the banner runs from the window's edge.
     Image1 = new kit::Picture(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(-1, 56, 433, 86);
-    Image1->setImage(QImage(":/art/green-strip.png"));
+    Image1->setImage(kit::Artwork(":/art/green-strip.png"));
     Image1->setStretch(true);
 
     Label1 = addLabel("Label1", "About program", 0, 18);

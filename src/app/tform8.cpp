@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "app/tfabout.h"
+#include "kit/artwork.h"
 #include "kit/dialogs.h"
 #include "kit/flatbutton.h"
 #include "kit/fonts.h"
@@ -49,7 +50,7 @@ void TForm8::createFrame()
     Image5 = new kit::Picture(this);
     Image5->setObjectName("Image5");
     Image5->setGeometry(445, 62, 161, 48);
-    Image5->setImage(QImage(":/art/logo.png"));
+    Image5->setImage(kit::Artwork(":/art/logo.png"));
     Image5->setStretch(true);
     Image5->setCursor(Qt::PointingHandCursor);
     connect(Image5, &kit::Picture::clicked, this, kit::Guarded(dialogs_, [this] { Image5Click(); }));
@@ -59,7 +60,7 @@ void TForm8::createFrame()
     Image1 = new kit::Picture(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(0, 51, 425, 78);
-    Image1->setImage(QImage(":/art/green-strip.png"));
+    Image1->setImage(kit::Artwork(":/art/green-strip.png"));
     Image1->setStretch(true);
 
     Label8 = new kit::Label(this, "Welcome to Tessaro");
@@ -75,19 +76,19 @@ void TForm8::createFrame()
     Image2 = new kit::Picture(this);
     Image2->setObjectName("Image2");
     Image2->setGeometry(61, 475, 514, 22);
-    Image2->setImage(QImage(":/art/green-strip.png"));
+    Image2->setImage(kit::Artwork(":/art/green-strip.png"));
     Image2->setStretch(true);
 
     TtaT = new kit::FlatButton(this);
     TtaT->setObjectName("TtaT");
     TtaT->setGeometry(498, 475, 77, 22);
     TtaT->setCaption("Close");
-    TtaT->setGlyph(QImage(":/art/close.png"));
+    TtaT->setGlyph(kit::Artwork(":/art/close.png"));
     connect(TtaT, &kit::FlatButton::clicked, this, kit::Guarded(dialogs_, [this] { TtaTClick(); }));
 
     Image3 = new kit::Picture(this);
     Image3->setObjectName("Image3");
-    const QImage icon(":/art/icon.png");
+    const QImage icon = kit::Artwork(":/art/icon.png");
     Image3->setGeometry(40, 12, icon.width(), icon.height());
     Image3->setImage(icon);
 
@@ -164,7 +165,7 @@ kit::FlatButton* TForm8::createLauncher(int left, int top, const char* hint, con
 {
     auto* button = new kit::FlatButton(Start);
     button->setGeometry(left, top, 105, 105);
-    button->setGlyph(QImage(picture));
+    button->setGlyph(kit::Artwork(picture));
     button->setToolTip(hint);
     return button;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <vector>
 #ifdef __SSE2__
@@ -229,9 +230,10 @@ void KeyedWindow::shapeFromOutline()
     rendering_ = true;
     outline_->render(&coverage, outline_->mapTo(this, QPoint()), QRegion(), IgnoreMask);
     rendering_ = false;
+    const int width = coverage.width();
     for (int y = 0; y < coverage.height(); ++y) {
         uchar* line = coverage.scanLine(y);
-        for (int x = 0; x < coverage.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = line[x] != 0;
     }
     coverage.setDevicePixelRatio(1);
@@ -361,8 +363,16 @@ void KeyedWindow::applyShape()
     std::vector<QRect> runs;
     std::size_t bandStart = 0;  // the first run of the band above
     const int w = opaque_.width();
+    const uchar* above = nullptr;
     for (int y = 0; y < opaque_.height(); ++y) {
         const uchar* line = opaque_.constScanLine(y);
+        // Most rows repeat the row above: their runs need not be looked for.
+        if (above && std::memcmp(line, above, static_cast<std::size_t>(w)) == 0) {
+            for (std::size_t i = bandStart; i < runs.size(); ++i)
+                runs[i].setBottom(y);
+            continue;
+        }
+        above = line;
         const std::size_t rowStart = runs.size();
         int x = 0;
         while (x < w) {

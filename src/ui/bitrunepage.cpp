@@ -7,6 +7,7 @@
 #include <langinfo.h>
 
 #include "core/intconv.h"
+#include "kit/artwork.h"
 #include "kit/dialogs.h"
 #include "kit/edit.h"
 #include "kit/flatbutton.h"
@@ -80,7 +81,7 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     SpeedButton14->setObjectName("SpeedButton14");
     SpeedButton14->setGeometry(376, 47, 193, 22);
     SpeedButton14->setCaption("Vygenerovat");
-    SpeedButton14->setGlyph(QImage(":/art/generate.png"));
+    SpeedButton14->setGlyph(kit::Artwork(":/art/generate.png"));
 
     Label21 = addLabel("Label21", 362, 168, "K\xf3" "dov\xe1n\xed:", true, Qt::white);
     Label22 = addLabel("Label22", 474, 168, "0 z 0", false, Qt::white);
@@ -98,7 +99,7 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     SpeedButton15->setObjectName("SpeedButton15");
     SpeedButton15->setGeometry(352, 267, 129, 22);
     SpeedButton15->setCaption(kit::ToQt("Ulo\x9eit do souboru"));
-    SpeedButton15->setGlyph(QImage(":/art/disk.png"));
+    SpeedButton15->setGlyph(kit::Artwork(":/art/disk.png"));
 
     // The duration shown after a run is measured directly; this timer is kept
     // for its tick counter, which no operation starts.
