@@ -1,6 +1,9 @@
 #include "kit/text.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/cp1250.h"
 
@@ -41,8 +44,25 @@ QString ToQt(std::string_view cp1250)
     const auto& table = ToUnicode();
     QString out(static_cast<qsizetype>(cp1250.size()), Qt::Uninitialized);
     char16_t* to = reinterpret_cast<char16_t*>(out.data());
-    for (unsigned char byte : cp1250)
-        *to++ = table[byte];
+    const auto* from = reinterpret_cast<const unsigned char*>(cp1250.data());
+    const unsigned char* end = from + cp1250.size();
+#ifdef __SSE2__
+    // Sixteen bytes a step where they are all plain ASCII, which stands for
+    // itself: a Morse translation is nothing else.
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - from >= 16; from += 16, to += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (_mm_movemask_epi8(bytes) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+        } else {
+            for (int i = 0; i < 16; ++i)
+                to[i] = table[from[i]];
+        }
+    }
+#endif
+    for (; from < end; ++from)
+        *to++ = table[*from];
     return out;
 }
 
@@ -53,7 +73,7 @@ void FromQt(QStringView text, std::string& out)
     char* to = out.data();
     const char16_t* from = text.utf16();
     const char16_t* end = from + text.size();
-    for (; from < end; ++from) {
+    auto convertOne = [&] {
         const char16_t ch = *from;
         if (ch < kTableEnd) {
             *to++ = static_cast<char>(table[ch]);
@@ -63,7 +83,28 @@ void FromQt(QStringView text, std::string& out)
                 ++from;
             *to++ = '?';
         }
+        ++from;
+    };
+#ifdef __SSE2__
+    // Sixteen characters a step where they are all plain ASCII.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (end - from >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8));
+        const __m128i beyond = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(a, b));
+            from += 16;
+            to += 16;
+        } else {
+            for (const char16_t* stop = from + 16; from < stop;)
+                convertOne();
+        }
     }
+#endif
+    while (from < end)
+        convertOne();
     out.resize(static_cast<size_t>(to - out.data()));
 }
 
