@@ -9,9 +9,17 @@
 // steadiest a Qt program can have) whose handler only counts. Its tick rate
 // is the most the game can reach; its core share is what any window ticking at
 // 1 kHz costs.
+//
+// A second reference, in the same slices: the same bare window and timer, and
+// besides, a plain paint event that fills the places of the three reels anew at
+// the screen's rate. That is the least a window showing the turning reels can
+// draw, so its share is the floor of the game's on this X server and machine.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/tform8.h"
 #include "kit/combobox.h"
@@ -35,6 +44,30 @@
 #include "ui/utilspage.h"
 
 namespace {
+
+// A bare window that fills the areas it is asked to repaint with one of two
+// plain colours, the other one at each frame.
+class BareWindow : public QWidget {
+public:
+    BareWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+    void frame(const std::vector<QRect>& areas)
+    {
+        ++frames_;
+        for (const QRect& area : areas)
+            update(area);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        for (const QRect& r : event->region())
+            p.fillRect(r, frames_ % 2 ? Qt::white : Qt::gray);
+    }
+
+private:
+    long frames_ = 0;
+};
 
 constexpr int kSlices = 8;
 constexpr int kSliceMs = 500;
@@ -101,7 +134,7 @@ int main(int argc, char** argv)
 
     // The bare window: a frameless window of the main window's size, shown,
     // with a 1 kHz timer that only counts.
-    QWidget bareWindow(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    BareWindow bareWindow;
     bareWindow.setFixedSize(632, 497);
     bareWindow.show();
     kit::Timer bareTimer;
@@ -135,17 +168,41 @@ int main(int argc, char** argv)
     QObject::connect(game->Timer1, &kit::Timer::timeout, [&gameTicks] { ++gameTicks; });
     RunEventLoop(300);  // first paint out of the way
 
+    // The reels' places in the window, repainted at the screen's rate (a
+    // whole millisecond longer than its period, never faster than the game).
+    std::vector<QRect> reelAreas;
+    for (const kit::Label* reel : {game->Label11, game->Label12, game->Label13})
+        reelAreas.emplace_back(reel->mapTo(&form, QPoint()), reel->size());
+    const qreal hz = form.screen() ? form.screen()->refreshRate() : 60.0;
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(static_cast<int>(1000.0 / hz) + 1);
+    QObject::connect(&frames, &QTimer::timeout, [&] { bareWindow.frame(reelAreas); });
+
     // Slices of the two taken in turn, so that both see the same load of the
     // machine.
-    Run bare, reels;
+    Run bare, painting, reels;
     for (int slice = 0; slice < kSlices; ++slice) {
         Measure(bare, server, bareTicks, [&] { bareTimer.start(); }, [&] { bareTimer.stop(); });
+        Measure(
+            painting, server, bareTicks,
+            [&] {
+                bareTimer.start();
+                frames.start();
+            },
+            [&] {
+                frames.stop();
+                bareTimer.stop();
+            });
         Measure(
             reels, server, gameTicks, [&] { game->SpeedButton11->click(); },
             [&] { game->SpeedButton13->click(); });
     }
     std::printf("bare_window_core_share_with_x: %.4f\n", bare.share());
+    std::printf("bare_window_painting_reel_areas_core_share_with_x: %.4f\n", painting.share());
     std::printf("extreme_core_share_with_x: %.4f\n", reels.share());
+    std::printf("ratio_extreme_vs_bare_window_painting_reel_areas: %.3f\n",
+                painting.share() > 0 ? reels.share() / painting.share() : 0.0);
     std::printf("extreme_x_server_core_share: %.4f\n", reels.wall > 0 ? reels.xCpu / reels.wall : 0.0);
     std::printf("extreme_ticks_per_second: %.0f\n", reels.rate());
     std::printf("ticks_vs_bare_timer: %.3f\n", bare.rate() > 0 ? reels.rate() / bare.rate() : 0.0);
