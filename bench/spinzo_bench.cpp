@@ -179,7 +179,7 @@ int main(int argc, char** argv)
     frames.setInterval(static_cast<int>(1000.0 / hz) + 1);
     QObject::connect(&frames, &QTimer::timeout, [&] { bareWindow.frame(reelAreas); });
 
-    // Slices of the two taken in turn, so that both see the same load of the
+    // Slices of the three taken in turn, so that all see the same load of the
     // machine.
     Run bare, painting, reels;
     for (int slice = 0; slice < kSlices; ++slice) {

@@ -14,9 +14,9 @@ class KeyPass;
 // then reach it through the connection itself rather than through shared
 // memory: Qt waits for the server to finish reading a shared picture before
 // painting over the same place again, a round trip at every frame for a window
-// that repaints one small area at the screen's rate. A window of this size
-// costs the server a few kilobytes a frame either way. A choice the user made
-// (QT_XCB_NO_MITSHM set) stands.
+// that repaints one small area at the screen's rate. Such a frame is a few
+// kilobytes on the connection. A choice the user made (QT_XCB_NO_MITSHM set)
+// stands.
 void PreferImagesThroughConnection();
 
 // Where a window of this size goes the first time it is shown: the centre of
