@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "core/morse.h"
-#include "kit/dialogs.h"
-#include "kit/fonts.h"
-#include "kit/memo.h"
-#include "kit/text.h"
+#include "kit/window/dialogs.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/memo.h"
+#include "kit/text/text.h"
 #include "ui/dotlinpage.h"
 #include "scripted_dialogs.h"
 

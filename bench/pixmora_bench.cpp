@@ -37,10 +37,10 @@
 #include <zlib.h>
 
 #include "core/errors.h"
-#include "kit/jpegreader.h"
-#include "kit/picturereaders.h"
+#include "kit/pictures/jpegreader.h"
+#include "kit/pictures/picturereaders.h"
 #include "picture_fixtures.h"
-#include "kit/pictureview.h"
+#include "kit/controls/pictureview.h"
 
 namespace {
 

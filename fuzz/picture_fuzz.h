@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "core/errors.h"
-#include "kit/picturereader.h"
-#include "kit/picturereaders.h"
-#include "kit/pictureview.h"
+#include "kit/pictures/picturereader.h"
+#include "kit/pictures/picturereaders.h"
+#include "kit/controls/pictureview.h"
 
 namespace fuzz {
 

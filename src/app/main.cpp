@@ -5,10 +5,10 @@
 #include "app/programicon.h"
 #include "app/tfabout.h"
 #include "app/tform8.h"
-#include "kit/application.h"
-#include "kit/fonts.h"
-#include "kit/keyedwindow.h"
-#include "kit/qtdialogs.h"
+#include "kit/window/application.h"
+#include "kit/text/fonts.h"
+#include "kit/window/keyedwindow.h"
+#include "kit/window/qtdialogs.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "kit/artwork.h"
+#include "kit/window/artwork.h"
 
 QIcon ProgramIcon()
 {

@@ -9,12 +9,12 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
-#include "kit/artwork.h"
-#include "kit/flatbutton.h"
-#include "kit/fonts.h"
-#include "kit/label.h"
-#include "kit/picture.h"
-#include "kit/shape.h"
+#include "kit/window/artwork.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/label.h"
+#include "kit/controls/picture.h"
+#include "kit/window/shape.h"
 
 namespace {
 const QColor kSkyBlue(166, 202, 240);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QPointer>
 
-#include "kit/keyedwindow.h"
+#include "kit/window/keyedwindow.h"
 
 namespace kit {
 class FlatButton;

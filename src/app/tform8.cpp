@@ -4,14 +4,14 @@
 #include <QCoreApplication>
 
 #include "app/tfabout.h"
-#include "kit/artwork.h"
-#include "kit/dialogs.h"
-#include "kit/flatbutton.h"
-#include "kit/fonts.h"
-#include "kit/label.h"
-#include "kit/picture.h"
-#include "kit/shape.h"
-#include "kit/tabstrip.h"
+#include "kit/window/artwork.h"
+#include "kit/window/dialogs.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/label.h"
+#include "kit/controls/picture.h"
+#include "kit/window/shape.h"
+#include "kit/controls/tabstrip.h"
 #include "ui/page.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "kit/keyedwindow.h"
+#include "kit/window/keyedwindow.h"
 
 namespace kit {
 class Dialogs;

@@ -7,14 +7,14 @@
 #include <langinfo.h>
 
 #include "core/intconv.h"
-#include "kit/artwork.h"
-#include "kit/dialogs.h"
-#include "kit/edit.h"
-#include "kit/flatbutton.h"
-#include "kit/fonts.h"
-#include "kit/label.h"
-#include "kit/stringgrid.h"
-#include "kit/text.h"
+#include "kit/window/artwork.h"
+#include "kit/window/dialogs.h"
+#include "kit/controls/edit.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/label.h"
+#include "kit/controls/stringgrid.h"
+#include "kit/text/text.h"
 
 namespace ui {
 

@@ -6,12 +6,12 @@
 
 #include "core/codetable.h"
 #include "core/cp1250.h"
-#include "kit/combobox.h"
-#include "kit/dialogs.h"
-#include "kit/flatbutton.h"
-#include "kit/listbox.h"
-#include "kit/stringgrid.h"
-#include "kit/text.h"
+#include "kit/controls/combobox.h"
+#include "kit/window/dialogs.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/listbox.h"
+#include "kit/controls/stringgrid.h"
+#include "kit/text/text.h"
 
 namespace ui {
 

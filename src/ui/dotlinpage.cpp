@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/morse.h"
-#include "kit/colors.h"
-#include "kit/dialogs.h"
-#include "kit/fonts.h"
-#include "kit/label.h"
-#include "kit/memo.h"
-#include "kit/text.h"
+#include "kit/window/colors.h"
+#include "kit/window/dialogs.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/label.h"
+#include "kit/controls/memo.h"
+#include "kit/text/text.h"
 
 namespace ui {
 

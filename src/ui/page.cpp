@@ -1,6 +1,6 @@
 #include "ui/page.h"
 
-#include "kit/fonts.h"
+#include "kit/text/fonts.h"
 
 namespace ui {
 

@@ -5,11 +5,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "kit/dialogs.h"
-#include "kit/edit.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/pictureview.h"
+#include "kit/window/dialogs.h"
+#include "kit/controls/edit.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/pictureview.h"
 
 namespace ui {
 namespace {

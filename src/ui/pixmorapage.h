@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "kit/picturereaders.h"
+#include "kit/pictures/picturereaders.h"
 #include "ui/page.h"
 
 namespace kit {

@@ -4,15 +4,15 @@
 #include <array>
 
 #include "core/intconv.h"
-#include "kit/colors.h"
-#include "kit/combobox.h"
-#include "kit/dialogs.h"
-#include "kit/flatbutton.h"
-#include "kit/fonts.h"
-#include "kit/label.h"
-#include "kit/listbox.h"
-#include "kit/text.h"
-#include "kit/timer.h"
+#include "kit/window/colors.h"
+#include "kit/controls/combobox.h"
+#include "kit/window/dialogs.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/label.h"
+#include "kit/controls/listbox.h"
+#include "kit/text/text.h"
+#include "kit/window/timer.h"
 
 namespace ui {
 

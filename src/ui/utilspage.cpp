@@ -3,16 +3,16 @@
 #include <QRadioButton>
 
 #include "core/intconv.h"
-#include "kit/colors.h"
-#include "kit/dialogs.h"
-#include "kit/edit.h"
-#include "kit/flatbutton.h"
-#include "kit/fonts.h"
-#include "kit/groupbox.h"
-#include "kit/label.h"
-#include "kit/panel.h"
-#include "kit/sheetcontrol.h"
-#include "kit/text.h"
+#include "kit/window/colors.h"
+#include "kit/window/dialogs.h"
+#include "kit/controls/edit.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/groupbox.h"
+#include "kit/controls/label.h"
+#include "kit/controls/panel.h"
+#include "kit/controls/sheetcontrol.h"
+#include "kit/text/text.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 #include <QDirIterator>
 #include <QImage>
 
-#include "kit/artwork.h"
+#include "kit/window/artwork.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/tform8.h"
-#include "kit/flatbutton.h"
-#include "kit/stringgrid.h"
-#include "kit/tabstrip.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/stringgrid.h"
+#include "kit/controls/tabstrip.h"
 #include "scripted_dialogs.h"
 #include "ui/page.h"
 

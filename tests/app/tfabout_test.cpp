@@ -7,9 +7,9 @@
 
 #include "app/tfabout.h"
 #include "app/tform8.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/picture.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/picture.h"
 #include "scripted_dialogs.h"
 #include "ui/page.h"
 

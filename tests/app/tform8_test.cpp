@@ -7,9 +7,9 @@
 
 #include "app/tform8.h"
 #include "core/errors.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/tabstrip.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/tabstrip.h"
 #include "scripted_dialogs.h"
 #include "ui/page.h"
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "kit/fonts.h"
+#include "kit/text/fonts.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/dialogs.h"
+#include "kit/window/dialogs.h"
 
 namespace testing_support {
 

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "kit/edit.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/stringgrid.h"
-#include "kit/text.h"
+#include "kit/controls/edit.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/stringgrid.h"
+#include "kit/text/text.h"
 #include "scripted_dialogs.h"
 #include "ui/bitrunepage.h"
 

@@ -12,9 +12,9 @@
 #include <random>
 
 #include "core/morse.h"
-#include "kit/label.h"
-#include "kit/memo.h"
-#include "kit/text.h"
+#include "kit/controls/label.h"
+#include "kit/controls/memo.h"
+#include "kit/text/text.h"
 #include "scripted_dialogs.h"
 #include "ui/dotlinpage.h"
 

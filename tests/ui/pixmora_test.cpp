@@ -6,11 +6,11 @@
 #include <jerror.h>
 #include <sys/stat.h>
 
-#include "../kit/picture_fixtures.h"
-#include "kit/edit.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/pictureview.h"
+#include "../kit/pictures/picture_fixtures.h"
+#include "kit/controls/edit.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/pictureview.h"
 #include "scripted_dialogs.h"
 #include "ui/pixmorapage.h"
 

@@ -9,12 +9,12 @@
 #include <functional>
 
 #include "core/cp1250.h"
-#include "kit/combobox.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/listbox.h"
-#include "kit/text.h"
-#include "kit/timer.h"
+#include "kit/controls/combobox.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/listbox.h"
+#include "kit/text/text.h"
+#include "kit/window/timer.h"
 #include "scripted_dialogs.h"
 #include "ui/spinzosheet.h"
 

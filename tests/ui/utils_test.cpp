@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/tform8.h"
-#include "kit/colors.h"
-#include "kit/edit.h"
-#include "kit/flatbutton.h"
-#include "kit/groupbox.h"
-#include "kit/panel.h"
-#include "kit/sheetcontrol.h"
-#include "kit/tabstrip.h"
+#include "kit/window/colors.h"
+#include "kit/controls/edit.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/groupbox.h"
+#include "kit/controls/panel.h"
+#include "kit/controls/sheetcontrol.h"
+#include "kit/controls/tabstrip.h"
 #include "scripted_dialogs.h"
 #include "ui/utilspage.h"
 

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "kit/fonts.h"
-#include "kit/keyedwindow.h"
+#include "kit/text/fonts.h"
+#include "kit/window/keyedwindow.h"
 
 namespace {
 

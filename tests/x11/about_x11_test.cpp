@@ -13,9 +13,9 @@
 
 #include "app/tfabout.h"
 #include "app/tform8.h"
-#include "kit/flatbutton.h"
-#include "kit/fonts.h"
-#include "kit/picture.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/text/fonts.h"
+#include "kit/controls/picture.h"
 #include "../support/scripted_dialogs.h"
 #include "desktop.h"
 #include "ui/page.h"

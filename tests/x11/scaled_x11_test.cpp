@@ -11,8 +11,8 @@
 
 #include "app/tfabout.h"
 #include "app/tform8.h"
-#include "kit/flatbutton.h"
-#include "kit/picture.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/picture.h"
 #include "../support/scripted_dialogs.h"
 #include "desktop.h"
 

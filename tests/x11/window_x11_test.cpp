@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "app/tform8.h"
-#include "kit/flatbutton.h"
-#include "kit/label.h"
-#include "kit/tabstrip.h"
-#include "kit/fonts.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/tabstrip.h"
+#include "kit/text/fonts.h"
 #include "../support/scripted_dialogs.h"
 #include "desktop.h"
 #include "xhelpers.h"

@@ -1,0 +1,119 @@
+#include "kit/text/fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRawFont>
+#include <cmath>
+#include <fontconfig/fontconfig.h>
+#include <thread>
+
+namespace kit {
+
+namespace {
+// The thread that reads the font configuration ahead; it is waited for at the
+// latest when the program ends, so that no thread outlives it.
+struct FontConfigurationReader {
+    std::thread thread;
+    ~FontConfigurationReader() { wait(); }
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+FontConfigurationReader& Reader()
+{
+    static FontConfigurationReader reader;
+    return reader;
+}
+}  // namespace
+
+void PrepareFonts()
+{
+    FontConfigurationReader& reader = Reader();
+    if (!reader.thread.joinable())
+        reader.thread = std::thread([] { FcInit(); });
+}
+
+void RegisterFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Reader().wait();
+    for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
+                             "/usr/share/wine/fonts/ms_sans_serif.ttf"}) {
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
+    }
+    const QStringList sans{"Liberation Sans", "DejaVu Sans"};
+    QFont::insertSubstitutions("Tahoma", sans);
+    QFont::insertSubstitutions("MS Sans Serif", sans);
+    QFont::insertSubstitutions("Arial", sans);
+}
+
+QFont Font(const char* family, int pixelSize, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont Tahoma(int pixelSize, bool bold) { return Font("Tahoma", pixelSize, bold); }
+
+QFont MsSansSerif(int pixelSize, bool bold)
+{
+    const QFont font = Font("MS Sans Serif", pixelSize, bold);
+    if (QFontInfo(font).pixelSize() < pixelSize)
+        return Font("Arial", pixelSize, bold);
+    return font;
+}
+
+bool NeedsSecondStroke(const QFont& font)
+{
+    if (!font.bold())
+        return false;
+    const QFontInfo info(font);
+    const QString family = info.family();
+    if (family == QLatin1String("Tahoma"))
+        return true;
+    for (const QString& style : QFontDatabase::styles(family))
+        if (QFontDatabase::weight(family, style) >= QFont::DemiBold)
+            return false;
+    return info.styleName() == QLatin1String("Medium");
+}
+
+QFont DefaultFont() { return Tahoma(11); }
+
+LineMetrics ClassicLineMetrics(const QFont& font)
+{
+    static QHash<QString, LineMetrics> cache;
+    const QString key = font.key();
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const QFontMetrics fm(font);
+    LineMetrics metrics{fm.ascent(), fm.descent()};
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        auto u16 = [&](int at) { return (uchar(os2[at]) << 8) | uchar(os2[at + 1]); };
+        const double scale = raw.pixelSize() / raw.unitsPerEm();
+        const int ascent = static_cast<int>(std::lround(u16(74) * scale));
+        const int descent = static_cast<int>(std::lround(u16(76) * scale));
+        // Bitmap strikes report no usable scale; their own metrics are the classic ones.
+        const int size = font.pixelSize() > 0 ? font.pixelSize() : fm.height();
+        if (ascent > 0 && descent >= 0 && ascent + descent <= 2 * size)
+            metrics = {ascent, descent};
+    }
+    cache.insert(key, metrics);
+    return metrics;
+}
+
+}  // namespace kit

@@ -1,0 +1,20 @@
+#include "kit/window/application.h"
+
+#include "kit/window/dialogs.h"
+
+namespace kit {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (dialogs_)
+            dialogs_->ShowException(std::current_exception());
+        return true;
+    }
+}
+
+}  // namespace kit

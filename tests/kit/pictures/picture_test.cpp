@@ -1,0 +1,644 @@
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "kit/pictures/bmpreader.h"
+#include "kit/pictures/icoreader.h"
+#include "kit/pictures/jpegreader.h"
+#include "picture_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+using kit::Graphic;
+
+// The reader's failure for these bytes, or "" when they load.
+// The viewer's picture area, for which the readers decode.
+const QSize kArea(577, 266);
+
+std::string LoadFailure(const kit::PictureReader& reader, const Bytes& bytes)
+{
+    try {
+        reader.Read(bytes);
+        return "";
+    } catch (const core::Error& e) {
+        return e.what();
+    }
+}
+
+QImage Pixels(Graphic g, QSize area = {})
+{
+    const auto failure = g.Decode(area);
+    EXPECT_FALSE(failure) << *failure;
+    return g.image();
+}
+
+std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+constexpr QRgb K = 0xFF000000, W = 0xFFFFFFFF, R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
+
+// ---- Bitmaps
+
+Dib Bits24(int width, int height)
+{
+    Dib d;
+    d.width = width;
+    d.height = height;
+    d.pixels = Bytes(static_cast<std::size_t>(((width * 3 + 3) / 4) * 4 * std::abs(height)), 0x80);
+    return d;
+}
+
+TEST(BmpReader, FailuresCarryTheProgramsMessages)
+{
+    const std::string cut = "Stream read error", invalid = "Bitmap image is not valid";
+    auto with = [](std::function<void(Dib&)> change) {
+        Dib d = Bits24(2, 2);
+        change(d);
+        return Bmp(d);
+    };
+    Bytes notBm = Bmp(Bits24(2, 2));
+    notBm[1] = 'X';
+    Bytes headerCut = Bmp(Bits24(2, 2));
+    headerCut.resize(14 + 20);
+    Bytes pixelsCut = Bmp(Bits24(2, 2));
+    pixelsCut.resize(pixelsCut.size() - 2);
+    Dib full8 = Bits24(2, 2);
+    full8.bits = 8;
+    full8.palette.assign(256, 0x123456);
+    Bytes paletteCut = Bmp(full8);
+    paletteCut.resize(14 + 40 + 40);
+    Dib rle = Bits24(4, 2);
+    rle.bits = 8;
+    rle.compression = 1;
+    rle.pixels = {4, 1, 0, 0, 4, 1};  // the second row's run and the end are missing
+    Bytes badHeaderSize = Bmp(Bits24(2, 2));
+    badHeaderSize[14] = 41;
+    // Run-length headers that claim far more than their few bytes hold.
+    auto rleClaiming = [](int width, int height, Bytes runs) {
+        Dib d;
+        d.width = width;
+        d.height = height;
+        d.bits = 8;
+        d.compression = 1;
+        d.pixels = std::move(runs);
+        return Bmp(d);
+    };
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    } cases[] = {
+        {"13 bytes", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, cut},
+        {"not starting with BM", notBm, invalid},
+        {"a text file", Bytes{'j', 'u', 's', 't', ' ', 's', 'o', 'm', 'e', ' ', 't', 'e', 'x', 't', '\n'}, invalid},
+        {"info header cut off", headerCut, cut},
+        {"unknown header size", badHeaderSize, invalid},
+        {"zero width", with([](Dib& d) { d.width = 0; }), invalid},
+        {"zero height", with([](Dib& d) { d.height = 0; }), invalid},
+        {"3 bits a pixel", with([](Dib& d) { d.bits = 3; }), invalid},
+        {"embedded JPEG", with([](Dib& d) { d.compression = 4; }), invalid},
+        {"RLE8 at 24 bits", with([](Dib& d) { d.compression = 1; }), invalid},
+        {"a gigapixel", with([](Dib& d) { d.width = d.height = 40000; }), invalid},
+        {"pixels cut off", pixelsCut, cut},
+        {"colour table cut off", paletteCut, cut},
+        {"runs cut off", Bmp(rle), cut},
+        {"RLE8 claiming 16384 x 16384", rleClaiming(16384, 16384, {0, 1}), invalid},
+        {"RLE8 claiming 1 x 268435456", rleClaiming(1, 268435456, {0, 1}), invalid},
+        {"RLE8 claiming 8192 x 8192, runs ending at once", rleClaiming(8192, 8192, {0, 0, 0}), cut},
+        {"RLE8 claiming 16384 x 8192", rleClaiming(16384, 8192, {0, 1}), invalid},
+        {"a valid one", Bmp(Bits24(2, 2)), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadFailure(kit::BmpReader(kArea), c.bytes), c.message) << c.name;
+}
+
+TEST(BmpReader, EmptyFileIsAnEmptyPicture)
+{
+    const Graphic g = kit::BmpReader().Read({});
+    EXPECT_EQ(g.state(), Graphic::State::Empty);
+}
+
+TEST(BmpReader, PictureLargerThanTheAreaIsAveragedDownToCoverIt)
+{
+    Dib checker;  // black and white, diagonally
+    checker.width = checker.height = 2;
+    checker.pixels = Rows({{0, 0, 0, 255, 255, 255}, {255, 255, 255, 0, 0, 0}});
+    Dib rle8;  // the RLE8 picture below: bottom row R R K B, top row G B R K
+    rle8.width = 4;
+    rle8.height = 2;
+    rle8.bits = 8;
+    rle8.compression = 1;
+    rle8.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    rle8.pixels = {2, 1, 0, 2, 1, 0, 1, 3, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1};
+    Dib blackRle = rle8;  // 8192 x 8192 pixels, all skipped by an end of bitmap
+    blackRle.width = 8192;
+    blackRle.height = 8192;
+    blackRle.pixels = {0, 1};
+    const QRgb grey = qRgb(128, 128, 128);
+    const struct {
+        const char* name;
+        Dib dib;
+        QSize area, size;
+        std::vector<std::tuple<int, int, QRgb>> expected;
+    } cases[] = {
+        {"quadrants in 2 x 2 boxes", QuadrantDib(8, 4), {4, 2}, {4, 2}, {{0, 0, R}, {3, 0, G}, {0, 1, B}, {3, 1, W}}},
+        {"an odd width: the last box is one column", QuadrantDib(9, 4), {4, 2}, {5, 2},
+         {{1, 0, R}, {2, 0, G}, {4, 0, G}, {4, 1, W}}},
+        {"a checker averages to grey", checker, {1, 1}, {1, 1}, {{0, 0, grey}}},
+        {"runs average too", rle8, {2, 1}, {2, 1}, {{0, 0, qRgb(128, 64, 64)}, {1, 0, qRgb(64, 0, 64)}}},
+        {"each axis on its own", QuadrantDib(8, 4), {8, 2}, {8, 2}, {{3, 0, R}, {4, 0, G}, {3, 1, B}, {4, 1, W}}},
+        {"no larger than the area: every pixel", QuadrantDib(8, 4), {8, 8}, {8, 4}, {{3, 1, R}, {4, 2, W}}},
+        {"a huge black picture of 2 bytes", blackRle, kArea, {586, 274}, {{0, 0, K}, {585, 273, K}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Graphic g = kit::BmpReader(c.area).Read(Bmp(c.dib));
+        ASSERT_EQ(g.state(), Graphic::State::Decoded);
+        EXPECT_EQ(g.image().size(), c.size);
+        for (const auto& [x, y, color] : c.expected)
+            EXPECT_EQ(g.image().pixel(x, y), color) << "at " << x << "," << y << ": " << std::hex << g.image().pixel(x, y);
+    }
+}
+
+TEST(BmpReader, LargeFileReadFromDiskInBandsShowsTheSame)
+{
+    // An uncompressed file beyond its headers' first few KiB is decoded a band
+    // of rows at a time straight from the file: same picture, same failures.
+    QTemporaryDir dir;
+    Dib topDown = QuadrantDib(700, 300);
+    topDown.height = -300;
+    Dib paletted;
+    paletted.width = 1500;
+    paletted.height = 1100;  // rows of 1500 bytes: several bands
+    paletted.bits = 8;
+    paletted.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    paletted.colorsUsed = 4;
+    for (int y = 0; y < 1100; ++y)
+        for (int x = 0; x < 1500; ++x)
+            paletted.pixels.push_back(static_cast<std::uint8_t>((x / 100 + y / 100) % 4));
+    Bytes cut = Bmp(paletted);
+    cut.resize(cut.size() - 1);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"bottom-up", Bmp(QuadrantDib(900, 700))}, {"top-down", Bmp(topDown)}, {"8 bits", Bmp(paletted)},
+                 {"cut off", cut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("large.bmp");
+        WriteFile(path, c.bytes);
+        const kit::BmpReader reader(kArea);
+        const std::string fromMemory = LoadFailure(reader, c.bytes);
+        try {
+            const Graphic g = reader.Load(path);
+            ASSERT_EQ(fromMemory, "");
+            EXPECT_EQ(g.image(), reader.Read(c.bytes).image());
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.what(), fromMemory);
+            EXPECT_EQ(fromMemory, "Stream read error");
+        }
+    }
+}
+
+TEST(BmpReader, DecodesEveryVariantToTheRightPixels)
+{
+    struct Case {
+        const char* name;
+        Dib dib;
+        std::vector<std::tuple<int, int, QRgb>> expected;  // x, y from the top, colour
+    };
+    auto dib = [](int w, int h, int bits, std::vector<std::uint32_t> palette, Bytes pixels) {
+        Dib d;
+        d.width = w;
+        d.height = h;
+        d.bits = bits;
+        d.palette = std::move(palette);
+        d.colorsUsed = static_cast<std::uint32_t>(d.palette.size());
+        d.pixels = std::move(pixels);
+        return d;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"1 bit", dib(4, 2, 1, {0x000000, 0xFFFFFF}, Rows({{0xA0}, {0x30}})),
+                     {{0, 1, W}, {1, 1, K}, {2, 1, W}, {0, 0, K}, {2, 0, W}, {3, 0, W}}});
+    cases.push_back({"4 bits, 4 colours, index past the table",
+                     dib(4, 2, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, Rows({{0x12, 0x35}, {0x33, 0x22}})),
+                     {{0, 1, R}, {1, 1, G}, {2, 1, B}, {3, 1, K}, {0, 0, B}, {3, 0, G}}});
+    cases.push_back({"8 bits, 5 colours",
+                     dib(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, Rows({{1, 2, 3, 4}, {4, 3, 2, 1}})),
+                     {{0, 1, R}, {3, 1, W}, {0, 0, W}, {2, 0, G}}});
+    cases.push_back({"16 bits 5-5-5", dib(2, 1, 16, {}, Rows({{0x00, 0x7C, 0xFF, 0x7F}})), {{0, 0, R}, {1, 0, W}}});
+    {
+        Dib d = dib(3, 1, 16, {}, Rows({{0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00}}));
+        d.compression = 3;
+        d.masks = {0xF800, 0x07E0, 0x001F};
+        cases.push_back({"16 bits 5-6-5 bit fields", d, {{0, 0, R}, {1, 0, G}, {2, 0, B}}});
+    }
+    cases.push_back({"24 bits, padded rows",
+                     dib(3, 2, 24, {}, Rows({{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 0, 0, 255}})),
+                     {{0, 1, R}, {1, 1, G}, {2, 1, B}, {0, 0, W}, {1, 0, K}, {2, 0, R}}});
+    cases.push_back({"32 bits", dib(2, 1, 32, {}, Rows({{0, 0, 255, 0, 255, 0, 0, 0}})), {{0, 0, R}, {1, 0, B}}});
+    {
+        Dib d = dib(2, 1, 32, {}, Rows({{255, 0, 0, 0, 0, 0, 255, 0}}));
+        d.compression = 3;
+        d.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
+        cases.push_back({"32 bits, bit fields in RGB order", d, {{0, 0, R}, {1, 0, B}}});
+    }
+    cases.push_back({"24 bits top-down", dib(1, -2, 24, {}, Rows({{0, 0, 255}, {255, 0, 0}})), {{0, 0, R}, {0, 1, B}}});
+    {
+        Dib d = dib(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, Rows({{1, 2, 3, 0}, {3, 3, 1, 1}}));
+        d.core = true;
+        cases.push_back({"OS/2 core header, 8 bits", d, {{0, 1, R}, {2, 1, B}, {0, 0, B}, {3, 0, R}}});
+    }
+    {
+        Dib d = dib(2, 1, 24, {}, Rows({{0, 255, 0, 255, 255, 255}}));
+        d.core = true;
+        cases.push_back({"OS/2 core header, 24 bits", d, {{0, 0, G}, {1, 0, W}}});
+    }
+    {
+        // Bottom row: a run of 2, a skip of one pixel, one pixel; top row: a
+        // literal run of 3 (padded); the last pixel is never written.
+        Dib d = dib(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
+                    {2, 1, 0, 2, 1, 0, 1, 3, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1});
+        d.compression = 1;
+        cases.push_back({"RLE8 with a skip and a literal run", d,
+                         {{0, 1, R}, {1, 1, R}, {2, 1, K}, {3, 1, B}, {0, 0, G}, {1, 0, B}, {2, 0, R}, {3, 0, K}}});
+    }
+    {
+        Dib d = dib(4, 2, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {4, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1});
+        d.compression = 2;
+        cases.push_back({"RLE4 with a literal run", d,
+                         {{0, 1, R}, {1, 1, G}, {2, 1, R}, {3, 1, G}, {0, 0, B}, {1, 0, R}, {2, 0, G}, {3, 0, K}}});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Graphic g = kit::BmpReader().Read(Bmp(c.dib));
+        ASSERT_EQ(g.state(), Graphic::State::Decoded);
+        EXPECT_EQ(g.fit(), Graphic::Fit::Stretch);
+        EXPECT_EQ(g.image().size(), QSize(c.dib.width, std::abs(c.dib.height)));
+        for (const auto& [x, y, color] : c.expected)
+            EXPECT_EQ(g.image().pixel(x, y), color) << "at " << x << "," << y;
+    }
+}
+
+TEST(PictureReader, FileThatCannotBeOpenedNamesPathAndReason)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("x.bmp");
+    // Nothing but a regular file is read: a pipe would wait for a writer,
+    // /dev/zero never ends.
+    const QString pipe = dir.filePath("pipe.bmp");
+    EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.bmp");
+    EXPECT_TRUE(QFile::link("/dev/zero", zero));
+    const QString socket = dir.filePath("socket.bmp");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", QFile::encodeName(socket).constData());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        QString path;
+        std::string reason;
+    } cases[] = {
+        {missing, "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {pipe, "Operation not supported"},
+        {zero, "Operation not supported"},
+        {socket, "Operation not supported"},
+    };
+    for (const auto& c : cases) {
+        try {
+            kit::BmpReader().Load(c.path);
+            ADD_FAILURE() << "loaded " << c.path.toStdString();
+        } catch (const core::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + c.path.toStdString() + "\". " + c.reason);
+        }
+    }
+    ::close(fd);
+}
+
+TEST(PictureReader, FileLongerThanTheLimitIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.jpg"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kit::kMaxPictureFileBytes + 1));  // sparse: no disk, no memory
+    big.close();
+    try {
+        kit::JpegReader().Load(big.fileName());
+        ADD_FAILURE() << "loaded";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(std::string(e.what()), kit::JpegReader().InvalidMessage());
+    }
+}
+
+TEST(Graphic, DecoderThatYieldsNoPixelsHasRunOutOfMemory)
+{
+    // A conversion to the screen's format that cannot get its memory gives a
+    // null image rather than throwing.
+    Graphic g = Graphic::Pending([](QSize) { return QImage(); }, Graphic::Fit::NaturalSize);
+    EXPECT_EQ(g.Decode(kArea), std::optional<std::string>("Out of memory"));
+    EXPECT_EQ(g.state(), Graphic::State::Failed);
+}
+
+// ---- Icons
+
+TEST(IcoReader, HeaderFailuresAtLoad)
+{
+    EXPECT_EQ(LoadFailure(kit::IcoReader(), Bytes{0, 0, 1, 0, 1}), "Stream read error");
+    EXPECT_EQ(LoadFailure(kit::IcoReader(), Bytes{0, 0, 2, 0, 1, 0}), "Icon image is not valid");
+    EXPECT_EQ(LoadFailure(kit::IcoReader(), Ico({SolidIconImage(16, 32, 0xFF0000)}, 2)), "Icon image is not valid");
+}
+
+TEST(IcoReader, TypeZeroIsTheStandardApplicationIcon)
+{
+    const Graphic g = kit::IcoReader().Read(Bytes{0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(g.state(), Graphic::State::Decoded);
+    EXPECT_EQ(g.fit(), Graphic::Fit::NaturalSize);
+    EXPECT_EQ(g.image(), kit::IcoReader::StandardApplicationIcon());
+    EXPECT_EQ(g.image().size(), QSize(32, 32));
+}
+
+TEST(IcoReader, UndecodableImagesFailOnceWhenFirstDrawn)
+{
+    Bytes pastEnd = Ico({SolidIconImage(16, 32, 0xFF0000)});
+    pastEnd[6 + 12] = 0xF0;  // the image's offset lies beyond the file
+    Bytes badDib = Ico({SolidIconImage(16, 32, 0xFF0000)});
+    badDib[6 + 16 + 14] = 7;  // 7 bits a pixel
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"no images", Bytes{0, 0, 1, 0, 0, 0}},
+        {"directory cut off", Bytes{0, 0, 1, 0, 1, 0, 32, 32}},
+        {"image past the end", pastEnd},
+        {"image with a bad header", badDib},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphic g = kit::IcoReader().Read(c.bytes);
+        EXPECT_EQ(g.state(), Graphic::State::Pending);
+        EXPECT_EQ(g.Decode({577, 266}), std::optional<std::string>("Icon image is not valid"));
+        EXPECT_EQ(g.state(), Graphic::State::Failed);
+        EXPECT_EQ(g.Decode({577, 266}), std::nullopt);
+    }
+}
+
+TEST(IcoReader, ChoosesTheImageNearest32x32AtTheScreensDepth)
+{
+    const Bytes file = Ico({SolidIconImage(16, 32, 0xFF0000), SolidIconImage(48, 32, 0x00FF00),
+                            SolidIconImage(32, 4, 0x0000FF), SolidIconImage(32, 32, 0xFFFFFF)});
+    const QImage deep = Pixels(kit::IcoReader(32).Read(file));
+    EXPECT_EQ(deep.size(), QSize(32, 32));
+    EXPECT_EQ(deep.pixel(5, 5), W);
+    const QImage shallow = Pixels(kit::IcoReader(8).Read(file));
+    EXPECT_EQ(shallow.size(), QSize(32, 32));
+    EXPECT_EQ(shallow.pixel(5, 5), B);
+
+    const QImage png = Pixels(kit::IcoReader().Read(
+        Ico({SolidIconImage(16, 32, 0xFF0000), PngIconImage(32, 0xFF00FF00), SolidIconImage(64, 32, 0x0000FF)})));
+    EXPECT_EQ(png.size(), QSize(32, 32));
+    EXPECT_EQ(png.pixel(5, 5), G);
+}
+
+TEST(IcoReader, OnlyThePartTheAreaShowsIsDecoded)
+{
+    // Drawn unscaled from the top-left corner: a larger icon is cut to the area.
+    QImage quadrants(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            quadrants.setPixel(x, y, Quadrant(x, y, 40, 40));
+    const QImage png = kit::IcoReader::DecodeIcon(Ico({{40, 40, 32, Png(quadrants)}}), 32, {30, 25});
+    EXPECT_EQ(png.size(), QSize(30, 25));
+    for (const auto& [x, y, color] : {std::tuple{0, 0, R}, {29, 0, G}, {0, 24, B}, {29, 24, W}})
+        EXPECT_EQ(png.pixel(x, y), color) << x << "," << y;
+    const QImage dib = kit::IcoReader::DecodeIcon(Ico({SolidIconImage(64, 32, 0x00FF00)}), 32, {30, 25});
+    EXPECT_EQ(dib.size(), QSize(30, 25));
+    EXPECT_EQ(dib.pixel(29, 24), G);
+
+    // A PNG is read no further than its last shown row: one cut off after
+    // its first rows shows in a low area and fails in a tall one.
+    QImage noise(256, 256, QImage::Format_ARGB32);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245u + 12345u) | 0xFF000000u);
+    Bytes cut = Ico({{0, 0, 32, Png(noise)}});
+    cut.resize(cut.size() / 2);
+    EXPECT_EQ(kit::IcoReader::DecodeIcon(cut, 32, {256, 16}).size(), QSize(256, 16));
+    Graphic whole = kit::IcoReader().Read(cut);
+    EXPECT_EQ(whole.Decode(kArea), std::optional<std::string>("Icon image is not valid"));
+}
+
+TEST(IcoReader, LeavesTheProgramsImageAllocationLimitAlone)
+{
+    const int limit = QImageReader::allocationLimit();
+    Pixels(kit::IcoReader().Read(Ico({PngIconImage(16, 0xFFFF0000)})), kArea);
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    QImage large(1024, 1024, QImage::Format_ARGB32);
+    large.fill(0xFF0000FF);
+    const Bytes png = Png(large);
+    EXPECT_FALSE(QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG").isNull());
+}
+
+TEST(IcoReader, MaskMakesPixelsTransparent)
+{
+    const Graphic g = kit::IcoReader().Read(Ico({SolidIconImage(32, 4, 0x0000FF)}));
+    const QImage image = Pixels(g);
+    EXPECT_EQ(g.fit(), Graphic::Fit::NaturalSize);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(1, 0), B);
+    EXPECT_EQ(image.pixel(0, 31), B);
+}
+
+// ---- JPEG
+
+TEST(JpegReader, HeaderErrorsAtLoadCarryTheCodesMessageCode)
+{
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), Bytes{'h', 'e', 'l', 'l', 'o'}), JpegError(JERR_NO_SOI));
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 20000, 20000)),
+              JpegError(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), SolidJpeg(16, 16, 0, 0, 0)), "");
+}
+
+TEST(JpegReader, FrameClaimingMoreThanTheFileHoldsCostsLittle)
+{
+    JpegRecipe progressive;
+    progressive.progressive = true;
+    progressive.pixel = [](int x, int y) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 0};
+    };
+    // Progressive scans need every coefficient of the frame in memory at
+    // once: far beyond the budget for 16384 x 8192 pixels, so refused.
+    Graphic g = kit::JpegReader().Read(WithClaimedSize(Jpeg(progressive), 16384, 8192));
+    EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(JERR_NO_BACKING_STORE)));
+    // A baseline frame is decoded a row of blocks at a time, at an eighth of
+    // its size: shown, damaged.
+    const QImage baseline = Pixels(kit::JpegReader().Read(WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 16384, 8192)), kArea);
+    EXPECT_EQ(baseline.size(), QSize(2048, 1024));
+}
+
+TEST(JpegReader, EmptyFileFailsOnceWhenFirstDrawn)
+{
+    Graphic g = kit::JpegReader().Read({});
+    EXPECT_EQ(g.state(), Graphic::State::Pending);
+    EXPECT_EQ(g.Decode({577, 266}), std::optional<std::string>(JpegError(JERR_INPUT_EMPTY)));
+    EXPECT_EQ(g.state(), Graphic::State::Failed);
+    EXPECT_EQ(g.Decode({577, 266}), std::nullopt);
+}
+
+TEST(JpegReader, FileCutOffInItsDataShowsWithoutAMessage)
+{
+    JpegRecipe recipe;
+    recipe.width = recipe.height = 128;
+    recipe.pixel = [](int x, int y) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 5),
+                                         static_cast<std::uint8_t>(x ^ y)};
+    };
+    Bytes jpeg = Jpeg(recipe);
+    jpeg.resize(jpeg.size() * 7 / 10);
+    Graphic g = kit::JpegReader().Read(jpeg);
+    EXPECT_EQ(g.Decode({}), std::nullopt);
+    EXPECT_EQ(g.state(), Graphic::State::Decoded);
+    EXPECT_EQ(g.image().size(), QSize(128, 128));
+}
+
+// The codec's own decoding of a whole file, at `scale` / 8 of its size.
+QImage CodecPixels(const Bytes& jpeg, int scale)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    err.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    cinfo.scale_num = static_cast<unsigned>(scale);
+    cinfo.scale_denom = 8;
+    jpeg_start_decompress(&cinfo);
+    QImage image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
+{
+    // Past the end of the data the rows are the codec's filler, copied down
+    // rather than decoded: they must still be the codec's very pixels.
+    JpegRecipe recipe;
+    recipe.width = 96;
+    recipe.height = 200;
+    std::uint32_t seed = 7;
+    recipe.pixel = [&](int x, int y) {
+        seed = seed * 1103515245u + 12345u;
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x + (seed >> 28)), static_cast<std::uint8_t>(y),
+                                         static_cast<std::uint8_t>(seed >> 24)};
+    };
+    const Bytes whole = Jpeg(recipe);
+    const struct {
+        const char* name;
+        std::size_t kept;
+        QSize area;
+        int scale;
+    } cases[] = {
+        {"a third, full size", whole.size() / 3, {}, 8},
+        {"half, full size", whole.size() / 2, {}, 8},
+        {"all but the end, full size", whole.size() - 40, {}, 8},
+        {"a third, an eighth", whole.size() / 3, {12, 25}, 1},
+        {"whole, an eighth", whole.size(), {12, 25}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.kept));
+        const QImage codec = CodecPixels(cut, c.scale);
+        const QImage ours = Pixels(kit::JpegReader().Read(cut), c.area);
+        ASSERT_EQ(ours.size(), codec.size());
+        int differing = 0;
+        for (int y = 0; y < codec.height(); ++y)
+            differing += std::memcmp(ours.constScanLine(y), codec.constScanLine(y), ours.bytesPerLine()) != 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(JpegReader, ColourSpacesAndProgressiveFilesShowTheirColours)
+{
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    JpegRecipe grey;
+    grey.space = JCS_GRAYSCALE;
+    grey.pixel = [](int, int) { return std::vector<std::uint8_t>{128}; };
+    JpegRecipe adobeCmyk;  // Adobe's inverted CMYK: 255 means no ink
+    adobeCmyk.space = JCS_CMYK;
+    adobeCmyk.pixel = [](int, int) { return std::vector<std::uint8_t>{255, 0, 0, 255}; };
+    JpegRecipe progressive;
+    progressive.progressive = true;
+    progressive.pixel = [](int, int) { return std::vector<std::uint8_t>{0, 200, 0}; };
+    const struct {
+        const char* name;
+        JpegRecipe recipe;
+        QRgb color;
+    } cases[] = {
+        {"greyscale", grey, qRgb(128, 128, 128)},
+        {"Adobe CMYK", adobeCmyk, qRgb(255, 0, 0)},
+        {"progressive", progressive, qRgb(0, 200, 0)},
+    };
+    for (const auto& c : cases) {
+        const QImage image = Pixels(kit::JpegReader().Read(Jpeg(c.recipe)));
+        ASSERT_EQ(image.size(), QSize(16, 16)) << c.name;
+        EXPECT_TRUE(near(image.pixel(8, 8), c.color)) << c.name << ": " << std::hex << image.pixel(8, 8);
+    }
+}
+
+TEST(JpegReader, DecodesAtTheSmallestScaleThatCoversTheArea)
+{
+    const struct {
+        QSize picture, area;
+        int scale;
+    } cases[] = {
+        {{6000, 4000}, {577, 266}, 1}, {{2000, 1000}, {577, 266}, 3}, {{600, 300}, {577, 266}, 8},
+        {{100, 100}, {577, 266}, 8},   {{4616, 800}, {577, 266}, 3},  {{600, 300}, {}, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::JpegReader::ScaleFor(c.picture, c.area), c.scale) << c.picture.width() << "x" << c.picture.height();
+
+    const QImage image = Pixels(kit::JpegReader().Read(SolidJpeg(1200, 600, 0, 0, 255)), {577, 266});
+    EXPECT_EQ(image.size(), QSize(600, 300));
+}
+
+TEST(JpegReader, RefusesAProgressiveFileWithTooManyScans)
+{
+    JpegRecipe recipe;
+    recipe.space = JCS_GRAYSCALE;
+    recipe.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    // DC and every AC coefficient alone, each first at half precision and then
+    // refined: 128 scans.
+    auto scan = [](int ss, int se, int ah, int al) { return jpeg_scan_info{1, {0, 0, 0, 0}, ss, se, ah, al}; };
+    recipe.scans.push_back(scan(0, 0, 0, 1));
+    for (int k = 1; k < 64; ++k)
+        recipe.scans.push_back(scan(k, k, 0, 1));
+    recipe.scans.push_back(scan(0, 0, 1, 0));
+    for (int k = 1; k < 64; ++k)
+        recipe.scans.push_back(scan(k, k, 1, 0));
+    Graphic g = kit::JpegReader().Read(Jpeg(recipe));
+    EXPECT_EQ(g.Decode({}), std::optional<std::string>(JpegError(JERR_BAD_PROGRESSION)));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "kit/window/timer.h"
+
+namespace {
+
+TEST(Timer, TicksOnlyWhileRunning)
+{
+    kit::Timer timer;
+    timer.setInterval(1);
+    QSignalSpy ticks(&timer, &kit::Timer::timeout);
+    QTest::qWait(20);
+    EXPECT_EQ(ticks.count(), 0);  // created stopped
+
+    timer.start();
+    EXPECT_TRUE(timer.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, 2000);
+
+    timer.stop();
+    EXPECT_FALSE(timer.isActive());
+    const auto atStop = ticks.count();
+    QTest::qWait(30);
+    EXPECT_EQ(ticks.count(), atStop);
+}
+
+TEST(Timer, NewPeriodRestartsTheWait)
+{
+    kit::Timer timer;
+    timer.setInterval(5000);
+    QSignalSpy ticks(&timer, &kit::Timer::timeout);
+    timer.start();
+    timer.setInterval(1);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 2000);
+
+    // And a longer one pushes the next tick a whole new period away.
+    timer.setInterval(5000);
+    const auto before = ticks.count();
+    QTest::qWait(50);
+    EXPECT_EQ(ticks.count(), before);
+    EXPECT_EQ(timer.interval(), 5000);
+}
+
+TEST(Timer, TicksReachANestedEventLoop)
+{
+    // A modal box runs its own loop; the reels must keep turning under it.
+    kit::Timer timer;
+    timer.setInterval(1);
+    QSignalSpy ticks(&timer, &kit::Timer::timeout);
+    timer.start();
+    QEventLoop nested;
+    QTimer::singleShot(0, [&] {
+        QEventLoop inner;
+        QTimer::singleShot(40, &inner, &QEventLoop::quit);
+        inner.exec();
+        nested.quit();
+    });
+    nested.exec();
+    EXPECT_GE(ticks.count(), 3);
+}
+
+}  // namespace
