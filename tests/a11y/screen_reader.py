@@ -1,0 +1,209 @@
+"""What a screen reader sees of a running program, through AT-SPI.
+
+A small layer over pyatspi for the end-to-end tests: start the program, find
+it in the accessibility registry, read its tree (roles, names, states, text,
+tables) and work its controls through their actions. Every wait polls its
+condition with a generous limit, so that a loaded machine slows a test down
+without failing it.
+"""
+import os
+import subprocess
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+LIMIT = 60.0  # seconds
+
+
+class Failure(Exception):
+    pass
+
+
+def pump():
+    """Lets libatspi handle what arrived from the bus."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(what, condition, limit=LIMIT):
+    """Polls condition() until it gives a true value, which it returns."""
+    deadline = time.monotonic() + limit
+    last_error = None
+    while True:
+        pump()
+        try:
+            value = condition()
+            if value:
+                return value
+        except GLib.Error as error:  # an object that went away while read
+            last_error = error
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}" + (f" (last error: {last_error})" if last_error else ""))
+        time.sleep(0.05)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# Reading the tree.
+
+def role(acc):
+    return acc.getRoleName()
+
+
+def name(acc):
+    return acc.name or ""
+
+
+def states(acc):
+    return acc.getState()
+
+
+def showing(acc):
+    return states(acc).contains(pyatspi.STATE_SHOWING)
+
+
+def children(acc):
+    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+
+
+# Objects whose children are made on demand and may be countless: a walk of
+# the tree reads them through their own interface instead.
+_LEAVES = {"table", "tree table"}
+
+
+def walk(root):
+    yield root
+    if role(root) in _LEAVES:
+        return
+    for child in children(root):
+        if child is not None:
+            yield from walk(child)
+
+
+def find_all(root, role_name=None, name_is=None, description=None, only_showing=False):
+    found = []
+    for acc in walk(root):
+        if role_name is not None and role(acc) != role_name:
+            continue
+        if name_is is not None and name(acc) != name_is:
+            continue
+        if description is not None and (acc.description or "") != description:
+            continue
+        if only_showing and not showing(acc):
+            continue
+        found.append(acc)
+    return found
+
+
+def find(root, role_name=None, name_is=None, description=None, only_showing=False):
+    """The one object that fits, waited for."""
+    def one():
+        found = find_all(root, role_name, name_is, description, only_showing)
+        return found[0] if len(found) == 1 else None
+    return wait_for(f"one {role_name or 'object'} named {name_is!r}" +
+                    (f" described {description!r}" if description is not None else ""), one)
+
+
+def text(acc):
+    t = acc.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def set_text(acc, value):
+    acc.queryEditableText().setTextContents(value)
+
+
+def actions(acc):
+    a = acc.queryAction()
+    return [a.getName(i) for i in range(a.nActions)]
+
+
+def act(acc, action=None):
+    """Does the named action, or the first one, as a screen reader's user would."""
+    a = acc.queryAction()
+    names = [a.getName(i) for i in range(a.nActions)]
+    check(names, f"{role(acc)} {name(acc)!r} has no action")
+    index = 0 if action is None else next((i for i, n in enumerate(names) if n.lower() == action.lower()), -1)
+    check(index >= 0, f"{role(acc)} {name(acc)!r} has no action {action!r}, only {names}")
+    check(a.doAction(index), f"the action {names[index]!r} of {role(acc)} {name(acc)!r} was refused")
+
+
+def describe(root, depth=0, limit=6):
+    """The tree as text, for a failing test's output."""
+    lines = []
+    if depth > limit:
+        return lines
+    try:
+        mark = " showing" if showing(root) else ""
+        lines.append(f"{'  ' * depth}{role(root)} {name(root)!r}{mark}")
+        if role(root) not in _LEAVES:
+            for child in children(root):
+                if child is not None:
+                    lines.extend(describe(child, depth + 1, limit))
+    except GLib.Error as error:
+        lines.append(f"{'  ' * depth}({error})")
+    return lines
+
+
+# The program.
+
+class Program:
+    """The program started in a folder of its own and found in the registry."""
+
+    def __init__(self, path):
+        self.folder = tempfile.mkdtemp(prefix="tessaro-a11y-")
+        self.process = subprocess.Popen([path], cwd=self.folder)
+        self.app = wait_for("the program in the accessibility registry", self._application)
+        # Nothing read is kept: every question goes to the program, as a test
+        # must see what it shows now and not what it showed before.
+        self.app.setCacheMask(Atspi.Cache.NONE)
+
+    def _application(self):
+        check(self.process.poll() is None, f"the program ended with code {self.process.returncode}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def windows(self):
+        return [w for w in children(self.app) if w is not None]
+
+    def main_window(self):
+        return wait_for("the main window showing", lambda: next(
+            (w for w in self.windows() if showing(w) and find_all(w, "page tab list") + find_all(w, "push button")),
+            None))
+
+    def exit_code(self, limit=LIMIT):
+        try:
+            return self.process.wait(limit)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program is still running")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        for entry in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, entry))
+        os.rmdir(self.folder)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
