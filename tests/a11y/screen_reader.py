@@ -161,7 +161,7 @@ class Program:
 
     def __init__(self, path):
         self.folder = tempfile.mkdtemp(prefix="tessaro-a11y-")
-        self.process = subprocess.Popen([path], cwd=self.folder)
+        self.process = subprocess.Popen([os.path.abspath(path)], cwd=self.folder)
         self.app = wait_for("the program in the accessibility registry", self._application)
         # Nothing read is kept: every question goes to the program, as a test
         # must see what it shows now and not what it showed before.

@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""The real program read and worked through AT-SPI, as a screen reader does.
+
+Run under run-with-screen-reader: screen_reader_test.py PROGRAM CASE. Each
+case starts the program afresh, reads its tree over the accessibility bus and
+works its controls only through their actions and their text interfaces
+(the about window's logo excepted where it has no action, see below).
+
+The cases marked `named` read the names, roles and tables of the program's own
+controls; the others need only what Qt's stock controls give.
+"""
+import subprocess
+import sys
+
+from screen_reader import (Failure, Program, act, actions, check, children, describe, find, find_all, name,
+                           role, set_text, showing, states, text, wait_for)
+import pyatspi
+
+SEPARATOR = "-" * 37
+# The launchers' hints, as the start page's tiles describe themselves.
+LAUNCHERS = {
+    "Glyphon": "Glyphon 2008",
+    "DotlinProccessing": "Dotlin Processing 2008",
+    "Pixmora": "Pixmora",
+    "Utils": "Small Utilities",
+    "Bitrune": "Bitrune 3",
+}
+DIALOG_ROLES = {"dialog", "alert"}
+
+
+def main_window(program):
+    """The main window: the one that holds the launchers."""
+    return wait_for("the main window", lambda: next(
+        (w for w in program.windows() if showing(w) and find_all(w, "push button", description=LAUNCHERS["Pixmora"])),
+        None))
+
+
+def open_page(program, page, named):
+    """Opens a tool page through its launcher's action, as from the start page."""
+    if named:
+        launcher = find(program.app, "push button", f"Open {page}")
+        check(launcher.description == LAUNCHERS[page], f"launcher {name(launcher)!r} described "
+              f"{launcher.description!r}")
+    else:
+        launcher = find(program.app, "push button", description=LAUNCHERS[page])
+    act(launcher, "Press")
+
+
+def showing_dialog(program):
+    return wait_for("a message box", lambda: next(
+        (w for w in program.windows() if role(w) in DIALOG_ROLES and showing(w)), None))
+
+
+def no_dialog(program):
+    wait_for("the message box gone", lambda: not any(
+        role(w) in DIALOG_ROLES and showing(w) for w in program.windows()))
+
+
+def nothing_showing(root):
+    return not any(showing(acc) for acc in find_all(root))
+
+
+def close_program(program, named):
+    """The main window's "Close", worked through its action, ends the program with code 0."""
+    window = main_window(program)
+    if named:
+        close = find(window, "push button", "Close")
+    else:
+        # The bottom bar's button: the one push button directly in the window.
+        close = next(c for c in children(window) if role(c) == "push button")
+    act(close, "Press")
+    code = program.exit_code()
+    check(code == 0, f"the program ended with code {code}")
+
+
+# Cases that need only Qt's stock controls.
+
+def dotlin_translates_through_actions(program, named):
+    open_page(program, "DotlinProccessing", named)
+    translate = find(program.app, "push button", "Translate", only_showing=True)
+    back = find(program.app, "check box", "Back Translate", only_showing=True)
+    check(not states(back).contains(pyatspi.STATE_CHECKED), "Back Translate reads as checked")
+    check(not states(back).contains(pyatspi.STATE_ENABLED), "Back Translate reads as enabled")
+
+    # The two boxes: the input one editable, the output one not.
+    page = translate.parent
+    boxes = [c for c in children(page) if role(c) == "text"]
+    check(len(boxes) == 2, f"expected two text boxes on the page, found {len(boxes)}")
+    source, target = boxes
+    check(states(source).contains(pyatspi.STATE_EDITABLE), "the input box reads as not editable")
+    check(not states(target).contains(pyatspi.STATE_EDITABLE), "the output box reads as editable")
+    if named:
+        check(name(source) == "Text to translate", f"input box named {name(source)!r}")
+        check(name(target) == "Translated Text", f"output box named {name(target)!r}")
+
+    # Each press appends one run, closed by the separator, to what is there.
+    runs = [
+        ("SOS\nAhoj sv\u011bte", ["|. . .|- - -|. . .|", "|. -|. . . .|- - -|. - - -||. . .|. . . -|.|-|.|"]),
+        ("E\n\nT", ["|.|", "|", "|-|"]),
+    ]
+    expected = []
+    for typed, morse in runs:
+        set_text(source, typed)
+        wait_for("the typed text in the input box", lambda: text(source) == typed)
+        act(translate, "Press")
+        expected += morse + [SEPARATOR]
+        wait_for(f"the Morse text of {typed!r} in the output box",
+                 lambda: [line for line in text(target).split("\n") if line] == expected)
+    close_program(program, named)
+
+
+def message_boxes_read_as_dialogs(program, named):
+    """Bitrune's questions and refusals read with their text and buttons, and
+    a button's action answers them."""
+    open_page(program, "Bitrune", named)
+    if named:
+        length = find(program.app, "text", "z", only_showing=True)
+        generate = find(program.app, "push button", "Vygenerovat", only_showing=True)
+    else:
+        length = wait_for("the word length box", lambda: next(
+            (t for t in find_all(program.app, "text", only_showing=True) if text(t) == "8"), None))
+        # The page's first push button.
+        generate = next(c for c in children(length.parent) if role(c) == "push button")
+
+    cases = [
+        # word length, box title, start of its text, its buttons, the one pressed
+        ("13", "Confirm", "Operace m\u016f\u017ee trvat v\u00edce ne\u017e 2 minuty", ["Yes", "No"], "No"),
+        ("31", "Error", "Zadali jste hodnotu mimo rozsah", ["OK"], "OK"),
+    ]
+    for value, title, words, buttons, answer in cases:
+        set_text(length, value)
+        wait_for(f"{value} in the word length box", lambda: text(length) == value)
+        act(generate, "Press")
+        box = showing_dialog(program)
+        check(name(box) == title, f"box titled {name(box)!r}, expected {title!r}\n" + "\n".join(describe(box)))
+        labels = [name(l) for l in find_all(box, "label", only_showing=True)]
+        check(any(l.startswith(words) for l in labels), f"no label reads {words!r}: {labels}")
+        found = [name(b) for b in find_all(box, "push button", only_showing=True)]
+        check(found == buttons, f"buttons {found}, expected {buttons}")
+        act(find(box, "push button", answer), "Press")
+        no_dialog(program)
+    close_program(program, named)
+
+
+def about_window_shows_only_when_open(program, named):
+    """The logo opens the about window; its "Close" hides it, and then none of
+    it reads as showing."""
+    window = main_window(program)
+    if named:
+        act(find(window, name_is="About Tessaro"))
+    else:
+        # Without an action on the logo, a click on it, as a sighted user does.
+        x, y = window.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(x + 595), str(y + 86), "click", "1"], check=True)
+
+    def about():
+        return next((w for w in program.windows() if showing(w) and w != window
+                     and role(w) not in DIALOG_ROLES), None)
+    frame = wait_for("the about window", about)
+    if named:
+        for caption, value in [("Manufacturer", "ORVEX"), ("Product name", "Tessaro"), ("Licence", "MIT License")]:
+            find(frame, "label", caption, only_showing=True)
+            find(frame, "label", value, only_showing=True)
+        close = find(frame, "push button", "Close")
+    else:
+        close = next(b for b in find_all(frame, "push button"))
+    act(close, "Press")
+    wait_for("the about window hidden", lambda: not showing(frame))
+    check(nothing_showing(frame), "parts of the hidden about window read as showing:\n" + "\n".join(describe(frame)))
+    close_program(program, named)
+
+
+# Cases that read the program's own controls by name.
+
+def start_page_reads_by_name(program, named):
+    window = main_window(program)
+    for page, hint in LAUNCHERS.items():
+        launcher = find(window, "push button", f"Open {page}", only_showing=True)
+        check(launcher.description == hint, f"{name(launcher)!r} described {launcher.description!r}")
+        check("Press" in actions(launcher) or "press" in [a.lower() for a in actions(launcher)],
+              f"{name(launcher)!r} has actions {actions(launcher)}")
+    find(window, name_is="About Tessaro", only_showing=True)
+    find(window, "push button", "Close", only_showing=True)
+    find(window, "label", "Choise progam:", only_showing=True)
+
+    strip = find(window, "page tab list")
+    tabs = [c for c in children(strip) if role(c) == "page tab"]
+    check([name(t) for t in tabs] == ["Start", "Glyphon", "DotlinProccessing", "Pixmora", "Utils", "Bitrune"],
+          f"page tabs {[name(t) for t in tabs]}")
+    selected = [name(t) for t in tabs if states(t).contains(pyatspi.STATE_SELECTED)]
+    check(selected == ["Start"], f"selected tabs {selected}")
+
+    # A tab's action selects it and shows its page; the start page goes.
+    act(tabs[2])
+    wait_for("DotlinProccessing selected", lambda: [name(t) for t in children(strip)
+                                                     if states(t).contains(pyatspi.STATE_SELECTED)]
+             == ["DotlinProccessing"])
+    find(window, "push button", "Translate", only_showing=True)
+    wait_for("the launchers hidden", lambda: not find_all(window, "push button", "Open Pixmora", only_showing=True))
+    close_program(program, named)
+
+
+def cell_text(table, row, column):
+    return name(table.getAccessibleAt(row, column)) or text(table.getAccessibleAt(row, column))
+
+
+def glyphon_table_reads(program, named):
+    open_page(program, "Glyphon", named)
+    table = find(program.app, "table", only_showing=True)
+    grid = table.queryTable()
+    check((grid.nRows, grid.nColumns) == (257, 2), f"code table is {grid.nRows} x {grid.nColumns}")
+    for row, column, expected in [(1, 0, "1"), (65, 0, "65"), (65, 1, "A"), (256, 0, "256")]:
+        got = name(grid.getAccessibleAt(row, column))
+        check(got == expected, f"cell {row},{column} reads {got!r}, expected {expected!r}")
+    find(program.app, "push button", "Delete History", only_showing=True)
+    close_program(program, named)
+
+
+def pixmora_reads(program, named):
+    open_page(program, "Pixmora", named)
+    find(program.app, "label", "Image file:", only_showing=True)
+    find(program.app, "text", "Image file:", only_showing=True)
+    find(program.app, "push button", "Open", only_showing=True)
+    pictures = find_all(program.app, "image", only_showing=True)
+    check(pictures, "no picture area reads as an image")
+    close_program(program, named)
+
+
+def utils_reads_and_works(program, named):
+    open_page(program, "Utils", named)
+    for caption in ["Background Color Integer:", "Font Color Integer:"]:
+        find(program.app, "label", caption, only_showing=True)
+        find(program.app, "text", caption, only_showing=True)
+    background = find(program.app, "radio button", "BACKGROUND", only_showing=True)
+    font = find(program.app, "radio button", "FONT", only_showing=True)
+    check(states(background).contains(pyatspi.STATE_CHECKED), "BACKGROUND not checked at first")
+    act(font)
+    wait_for("FONT checked", lambda: states(font).contains(pyatspi.STATE_CHECKED)
+             and not states(background).contains(pyatspi.STATE_CHECKED))
+
+    # The game's sheet is hidden: nothing of it shows, its speed list least of all.
+    speeds = find(program.app, "combo box", "Norm\u00e1ln\u00ed")
+    check(nothing_showing(speeds), "the hidden speed box's items read as showing:\n" + "\n".join(describe(speeds)))
+    act(find(program.app, "page tab", "Spinzo", only_showing=True))
+    find(program.app, "label", "Body:", only_showing=True)
+    find(program.app, "label", "Po\u010det pokus\u016f", only_showing=True)
+    reels = wait_for("three reels", lambda: [l for l in find_all(program.app, "label", "X", only_showing=True)]
+                     if len(find_all(program.app, "label", "X", only_showing=True)) == 3 else None)
+    check(nothing_showing(find(speeds, "list")), "the closed speed list reads as showing")
+
+    # A started game turns the reels: their names change from "X" to digits.
+    act(find(program.app, "push button", "Start game F5", only_showing=True), "Press")
+    wait_for("the reels turning", lambda: all(name(r).isdigit() for r in reels))
+    act(find(program.app, "push button", "Stop F6", only_showing=True), "Press")
+    wait_for("the first attempt counted", lambda: find_all(program.app, "label", "1/10", only_showing=True))
+    close_program(program, named)
+
+
+def bitrune_table_reads(program, named):
+    open_page(program, "Bitrune", named)
+    code = find(program.app, "text", "k\u00f3d", only_showing=True)
+    length = find(program.app, "text", "z", only_showing=True)
+    check((text(code), text(length)) == ("4", "8"), f"boxes read {text(code)!r}, {text(length)!r}")
+    find(program.app, "label", "k\u00f3d", only_showing=True)
+    generate = find(program.app, "push button", "Vygenerovat", only_showing=True)
+
+    act(generate, "Press")
+    table = find(program.app, "table", only_showing=True)
+    grid = table.queryTable()
+    wait_for("the 8-bit words", lambda: (grid.nRows, grid.nColumns) == (256, 9))
+    # Row r holds r's binary digits, most significant first.
+    for row in [0, 5, 255]:
+        digits = [name(grid.getAccessibleAt(row, c)) for c in range(8)]
+        check("".join(digits) == format(row, "08b"), f"row {row} reads {digits}")
+
+    # 2^30 rows: the counts still fit AT-SPI's int and answer at once.
+    set_text(length, "30")
+    act(generate, "Press")
+    box = showing_dialog(program)
+    act(find(box, "push button", "Yes"), "Press")
+    wait_for("the 30-bit words", lambda: (grid.nRows, grid.nColumns) == (1 << 30, 31), limit=120)
+    last = [name(grid.getAccessibleAt((1 << 30) - 1, c)) for c in (0, 29)]
+    check(last == ["1", "1"], f"the last row reads {last}")
+    close_program(program, named)
+
+
+CASES = {
+    "dotlin_translates_through_actions": dotlin_translates_through_actions,
+    "message_boxes_read_as_dialogs": message_boxes_read_as_dialogs,
+    "about_window_shows_only_when_open": about_window_shows_only_when_open,
+    "start_page_reads_by_name": start_page_reads_by_name,
+    "glyphon_table_reads": glyphon_table_reads,
+    "pixmora_reads": pixmora_reads,
+    "utils_reads_and_works": utils_reads_and_works,
+    "bitrune_table_reads": bitrune_table_reads,
+}
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM CASE [named]; cases: {', '.join(CASES)}")
+        return 2
+    program_path, case = sys.argv[1], sys.argv[2]
+    named = len(sys.argv) > 3 and sys.argv[3] == "named"
+    with Program(program_path) as program:
+        try:
+            CASES[case](program, named)
+        except Failure as failure:
+            print(f"FAIL: {failure}")
+            try:
+                print("\n".join(line for w in program.windows() for line in describe(w)))
+            except Exception:  # the program may be gone
+                pass
+            return 1
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
