@@ -29,7 +29,9 @@
 #include "kit/controls/memo.h"
 #include "kit/text/text.h"
 #include "ui/dotlinpage.h"
+#include "morse_screen_reader.h"
 #include "scripted_dialogs.h"
+#include "screen_reader.h"
 
 namespace {
 
@@ -221,6 +223,8 @@ void BenchPress()
 
 int main(int argc, char** argv)
 {
+    if (IsScreenReaderRun(argc, argv))
+        return PressWithScreenReader(argc, argv, MixedCzechText(10 << 20, 120));
     // The page runs without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -230,5 +234,5 @@ int main(int argc, char** argv)
     app.setFont(kit::DefaultFont());
     BenchPress();
     BenchTranslation();
-    return 0;
+    return RunWithScreenReader(argv[0]);
 }

@@ -40,6 +40,8 @@
 #include "kit/window/timer.h"
 #include "private_xserver.h"
 #include "scripted_dialogs.h"
+#include "screen_reader.h"
+#include "spinzo_screen_reader.h"
 #include "ui/spinzosheet.h"
 #include "ui/utilspage.h"
 
@@ -119,6 +121,8 @@ void Measure(Run& run, const PrivateXServer& server, const long& ticks, Start st
 
 int main(int argc, char** argv)
 {
+    if (IsScreenReaderRun(argc, argv))
+        return ReelsWithScreenReader(argc, argv);
     PrivateXServer server;
     if (server.display().empty()) {
         std::fprintf(stderr, "spinzo_bench: could not start Xvfb\n");
@@ -206,5 +210,5 @@ int main(int argc, char** argv)
     std::printf("extreme_x_server_core_share: %.4f\n", reels.wall > 0 ? reels.xCpu / reels.wall : 0.0);
     std::printf("extreme_ticks_per_second: %.0f\n", reels.rate());
     std::printf("ticks_vs_bare_timer: %.3f\n", bare.rate() > 0 ? reels.rate() / bare.rate() : 0.0);
-    return 0;
+    return RunWithScreenReader(argv[0]);
 }

@@ -1,0 +1,116 @@
+// The reels at "Extrémní" in the real main window with a screen reader
+// listening, against the same reels with none, in one process and one X
+// server: slices taken in turn with the accessibility bus switched on (Qt's
+// bridge active, a listener subscribed to every object event) and off. The
+// share counted is that of the program, the X server and the bus daemons; the
+// listener's own is shown apart.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+
+#include "app/tform8.h"
+#include "kit/controls/combobox.h"
+#include "kit/controls/flatbutton.h"
+#include "kit/controls/label.h"
+#include "kit/controls/sheetcontrol.h"
+#include "kit/text/fonts.h"
+#include "kit/text/text.h"
+#include "kit/window/keyedwindow.h"
+#include "private_xserver.h"
+#include "scripted_dialogs.h"
+#include "screen_reader.h"
+#include "spinzo_screen_reader.h"
+#include "ui/spinzosheet.h"
+#include "ui/utilspage.h"
+
+namespace {
+
+constexpr int kSlices = 6;
+constexpr int kSliceMs = 500;
+
+double OwnCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Share {
+    double wall = 0;
+    double cpu = 0;       // program, X server and bus daemons
+    double listener = 0;  // the screen reader's listener
+    double share() const { return wall > 0 ? cpu / wall : 0; }
+};
+
+}  // namespace
+
+int ReelsWithScreenReader(int argc, char** argv)
+{
+    PrivateXServer server;
+    if (server.display().empty()) {
+        std::fprintf(stderr, "spinzo_bench: could not start Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ScreenReader reader;
+    if (!reader.error().empty()) {
+        std::fprintf(stderr, "spinzo_bench: %s\n", reader.error().c_str());
+        return 1;
+    }
+    kit::PreferImagesThroughConnection();  // as the program does
+    QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
+    kit::RegisterFonts();
+    app.setFont(kit::DefaultFont());
+
+    testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
+    TForm8 form(dialogs);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form) || !ScreenReader::waitForBridge()) {
+        std::fprintf(stderr, "spinzo_bench: the window or the accessibility bridge did not come up\n");
+        return 1;
+    }
+    form.SpeedButton1->click();  // the utilities page's launcher
+    auto* utils = form.findChild<ui::UtilsPage*>();
+    auto* game = form.findChild<ui::SpinzoSheet*>("SpinzoSheet");
+    if (!utils || !game) {
+        std::fprintf(stderr, "spinzo_bench: no game found\n");
+        return 1;
+    }
+    utils->PageControl1->setCurrentIndex(1);
+    game->ComboBox2->setText(kit::ToQt("Extr\xe9mn\xed"));
+    QTest::qWait(300);  // first paint out of the way
+
+    auto measure = [&](Share& run, bool listening) {
+        ScreenReader::setBridgeActive(listening);
+        const double before = OwnCpu() + server.cpu() + reader.daemonsCpu();
+        const double listenerBefore = reader.listenerCpu();
+        QElapsedTimer wall;
+        wall.start();
+        game->SpeedButton11->click();
+        QEventLoop loop;
+        QTimer::singleShot(kSliceMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        game->SpeedButton13->click();
+        run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+        run.cpu += OwnCpu() + server.cpu() + reader.daemonsCpu() - before;
+        run.listener += reader.listenerCpu() - listenerBefore;
+    };
+    Share with, without;
+    for (int slice = 0; slice < kSlices; ++slice) {
+        const bool withFirst = slice % 2 == 0;
+        measure(withFirst ? with : without, withFirst);
+        measure(withFirst ? without : with, !withFirst);
+    }
+    std::printf("reels_core_share_with_screen_reader: %.4f\n", with.share());
+    std::printf("reels_core_share_without_screen_reader: %.4f\n", without.share());
+    std::printf("reels_core_share_with_screen_reader_vs_without: %.3f\n",
+                without.share() > 0 ? with.share() / without.share() : 0.0);
+    std::printf("reels_screen_reader_listener_core_share: %.4f\n", with.wall > 0 ? with.listener / with.wall : 0.0);
+    return 0;
+}
