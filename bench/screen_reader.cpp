@@ -103,7 +103,7 @@ bool Gone(pid_t pid)
 }
 
 // Asks each to end, gives them a moment together, then takes down the rest.
-// Our own children are reaped.
+// Ours are reaped.
 void Stop(const std::vector<pid_t>& pids)
 {
     for (pid_t pid : pids)
@@ -117,9 +117,11 @@ void Stop(const std::vector<pid_t>& pids)
         if (pid > 0 && !Gone(pid))
             kill(pid, SIGKILL);
     }
+    // Each has ended or was killed: the wait is short, and reaps those that
+    // are ours (the subreaper makes the orphaned daemons ours too).
     for (pid_t pid : pids)
         if (pid > 0)
-            waitpid(pid, nullptr, WNOHANG);
+            waitpid(pid, nullptr, 0);
 }
 
 // The processes below `pid`, children first.
@@ -177,6 +179,8 @@ ScreenReader::ScreenReader()
     // The daemons that fork away from us (the session bus, the accessibility
     // bus once its launcher is gone) come back to us to be reaped.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The accessibility bus's socket goes in the private folder too.
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
 
     // The session bus forks into the background and tells its address and id.
     int out = -1;

@@ -20,6 +20,7 @@
 #include "kit/text/fonts.h"
 #include "kit/text/text.h"
 #include "kit/window/keyedwindow.h"
+#include "kit/window/timer.h"
 #include "private_xserver.h"
 #include "scripted_dialogs.h"
 #include "screen_reader.h"
@@ -43,7 +44,9 @@ struct Share {
     double wall = 0;
     double cpu = 0;       // program, X server and bus daemons
     double listener = 0;  // the screen reader's listener
+    long ticks = 0;
     double share() const { return wall > 0 ? cpu / wall : 0; }
+    double rate() const { return wall > 0 ? static_cast<double>(ticks) / wall : 0; }
 };
 
 }  // namespace
@@ -84,12 +87,15 @@ int ReelsWithScreenReader(int argc, char** argv)
     }
     utils->PageControl1->setCurrentIndex(1);
     game->ComboBox2->setText(kit::ToQt("Extr\xe9mn\xed"));
+    long ticks = 0;
+    QObject::connect(game->Timer1, &kit::Timer::timeout, [&ticks] { ++ticks; });
     QTest::qWait(300);  // first paint out of the way
 
     auto measure = [&](Share& run, bool listening) {
         ScreenReader::setBridgeActive(listening);
         const double before = OwnCpu() + server.cpu() + reader.daemonsCpu();
         const double listenerBefore = reader.listenerCpu();
+        const long ticksBefore = ticks;
         QElapsedTimer wall;
         wall.start();
         game->SpeedButton11->click();
@@ -100,6 +106,7 @@ int ReelsWithScreenReader(int argc, char** argv)
         run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
         run.cpu += OwnCpu() + server.cpu() + reader.daemonsCpu() - before;
         run.listener += reader.listenerCpu() - listenerBefore;
+        run.ticks += ticks - ticksBefore;
     };
     Share with, without;
     for (int slice = 0; slice < kSlices; ++slice) {
@@ -111,6 +118,8 @@ int ReelsWithScreenReader(int argc, char** argv)
     std::printf("reels_core_share_without_screen_reader: %.4f\n", without.share());
     std::printf("reels_core_share_with_screen_reader_vs_without: %.3f\n",
                 without.share() > 0 ? with.share() / without.share() : 0.0);
+    std::printf("reels_ticks_per_second_with_screen_reader: %.0f\n", with.rate());
+    std::printf("reels_ticks_per_second_without_screen_reader: %.0f\n", without.rate());
     std::printf("reels_screen_reader_listener_core_share: %.4f\n", with.wall > 0 ? with.listener / with.wall : 0.0);
     return 0;
 }
