@@ -244,8 +244,8 @@ def utils_reads_and_works(program, named):
     act(find(program.app, "page tab", "Spinzo", only_showing=True))
     find(program.app, "label", "Body:", only_showing=True)
     find(program.app, "label", "Po\u010det pokus\u016f", only_showing=True)
-    reels = wait_for("three reels", lambda: [l for l in find_all(program.app, "label", "X", only_showing=True)]
-                     if len(find_all(program.app, "label", "X", only_showing=True)) == 3 else None)
+    reels = wait_for("three reels", lambda: (lambda found: found if len(found) == 3 else None)(
+        find_all(program.app, "label", "X", only_showing=True)))
     check(nothing_showing(find(speeds, "list")), "the closed speed list reads as showing")
 
     # A started game turns the reels: their names change from "X" to digits.
@@ -253,6 +253,11 @@ def utils_reads_and_works(program, named):
     wait_for("the reels turning", lambda: all(name(r).isdigit() for r in reels))
     act(find(program.app, "push button", "Stop F6", only_showing=True), "Press")
     wait_for("the first attempt counted", lambda: find_all(program.app, "label", "1/10", only_showing=True))
+    # Equal digits are congratulated in a box, which is opened before the count
+    # can be read.
+    for box in [w for w in program.windows() if role(w) in DIALOG_ROLES and showing(w)]:
+        act(find(box, "push button", "OK"), "Press")
+    no_dialog(program)
     close_program(program, named)
 
 
