@@ -200,18 +200,27 @@ def start_page_reads_by_name(program, named):
     close_program(program, named)
 
 
-def cell_text(table, row, column):
-    return name(table.getAccessibleAt(row, column)) or text(table.getAccessibleAt(row, column))
+def cell_text(grid, row, column):
+    cell = grid.getAccessibleAt(row, column)
+    check(cell is not None, f"no cell at {row},{column}")
+    if name(cell):
+        return name(cell)
+    try:
+        return text(cell)
+    except NotImplementedError:
+        return ""
 
 
 def glyphon_table_reads(program, named):
     open_page(program, "Glyphon", named)
     table = find(program.app, "table", only_showing=True)
     grid = table.queryTable()
-    check((grid.nRows, grid.nColumns) == (257, 2), f"code table is {grid.nRows} x {grid.nColumns}")
-    for row, column, expected in [(1, 0, "1"), (65, 0, "65"), (65, 1, "A"), (256, 0, "256")]:
-        got = name(grid.getAccessibleAt(row, column))
-        check(got == expected, f"cell {row},{column} reads {got!r}, expected {expected!r}")
+    # 256 codes under a header row, which a table may count among its rows or not.
+    check(grid.nColumns == 2 and grid.nRows in (256, 257), f"code table is {grid.nRows} x {grid.nColumns}")
+    first = grid.nRows - 256
+    for code, column, expected in [(1, 0, "1"), (65, 0, "65"), (65, 1, "A"), (256, 0, "256")]:
+        got = cell_text(grid, first + code - 1, column)
+        check(got == expected, f"code {code}, column {column} reads {got!r}, expected {expected!r}")
     find(program.app, "push button", "Delete History", only_showing=True)
     close_program(program, named)
 
@@ -275,7 +284,7 @@ def bitrune_table_reads(program, named):
     wait_for("the 8-bit words", lambda: (grid.nRows, grid.nColumns) == (256, 9))
     # Row r holds r's binary digits, most significant first.
     for row in [0, 5, 255]:
-        digits = [name(grid.getAccessibleAt(row, c)) for c in range(8)]
+        digits = [cell_text(grid, row, c) for c in range(8)]
         check("".join(digits) == format(row, "08b"), f"row {row} reads {digits}")
 
     # 2^30 rows: the counts still fit AT-SPI's int and answer at once.
@@ -284,7 +293,7 @@ def bitrune_table_reads(program, named):
     box = showing_dialog(program)
     act(find(box, "push button", "Yes"), "Press")
     wait_for("the 30-bit words", lambda: (grid.nRows, grid.nColumns) == (1 << 30, 31), limit=120)
-    last = [name(grid.getAccessibleAt((1 << 30) - 1, c)) for c in (0, 29)]
+    last = [cell_text(grid, (1 << 30) - 1, c) for c in (0, 29)]
     check(last == ["1", "1"], f"the last row reads {last}")
     close_program(program, named)
 
