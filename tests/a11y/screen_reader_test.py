@@ -170,6 +170,21 @@ def about_window_shows_only_when_open(program, named):
     close_program(program, named)
 
 
+def closed_lists_do_not_show(program, named):
+    """No item of a closed pop-up list reads as showing: neither the Glyphon
+    lookup box's, on the page on show, nor the Spinzo speed box's, on the
+    hidden Utils page."""
+    open_page(program, "Glyphon", named)
+    boxes = wait_for("the pages' combo boxes", lambda: (lambda found: found if len(found) == 2 else None)(
+        find_all(program.app, "combo box")))
+    for box in boxes:
+        items = [i for i in find_all(box, "list item")]
+        check(items, f"combo box {name(box)!r} lists no items")
+        shown = [name(i) for i in items if showing(i)]
+        check(not shown, f"items of the closed list of {name(box)!r} read as showing: {shown}")
+    close_program(program, named)
+
+
 # Cases that read the program's own controls by name.
 
 def start_page_reads_by_name(program, named):
@@ -302,6 +317,7 @@ CASES = {
     "dotlin_translates_through_actions": dotlin_translates_through_actions,
     "message_boxes_read_as_dialogs": message_boxes_read_as_dialogs,
     "about_window_shows_only_when_open": about_window_shows_only_when_open,
+    "closed_lists_do_not_show": closed_lists_do_not_show,
     "start_page_reads_by_name": start_page_reads_by_name,
     "glyphon_table_reads": glyphon_table_reads,
     "pixmora_reads": pixmora_reads,
