@@ -114,6 +114,10 @@ int ReelsWithScreenReader(int argc, char** argv)
         measure(withFirst ? with : without, withFirst);
         measure(withFirst ? without : with, !withFirst);
     }
+    if (with.ticks == 0 || without.ticks == 0) {
+        std::fprintf(stderr, "spinzo_bench: the reels did not turn\n");
+        return 1;
+    }
     std::printf("reels_core_share_with_screen_reader: %.4f\n", with.share());
     std::printf("reels_core_share_without_screen_reader: %.4f\n", without.share());
     std::printf("reels_core_share_with_screen_reader_vs_without: %.3f\n",
