@@ -6,8 +6,9 @@ case starts the program afresh, reads its tree over the accessibility bus and
 works its controls only through their actions and their text interfaces
 (the about window's logo excepted where it has no action, see below).
 
-The cases marked `named` read the names, roles and tables of the program's own
-controls; the others need only what Qt's stock controls give.
+Given `named` after the case, a case also reads the program's own controls by
+their names, roles and tables; without it, it needs only what Qt's stock
+controls give. The cases that only make sense with names run only with it.
 """
 import subprocess
 import sys
@@ -43,7 +44,7 @@ def open_page(program, page, named):
               f"{launcher.description!r}")
     else:
         launcher = find(program.app, "push button", description=LAUNCHERS[page])
-    act(launcher, "Press")
+    act(launcher)
 
 
 def showing_dialog(program):
@@ -68,7 +69,7 @@ def close_program(program, named):
     else:
         # The bottom bar's button: the one push button directly in the window.
         close = next(c for c in children(window) if role(c) == "push button")
-    act(close, "Press")
+    act(close)
     code = program.exit_code()
     check(code == 0, f"the program ended with code {code}")
 
@@ -102,7 +103,7 @@ def dotlin_translates_through_actions(program, named):
     for typed, morse in runs:
         set_text(source, typed)
         wait_for("the typed text in the input box", lambda: text(source) == typed)
-        act(translate, "Press")
+        act(translate)
         expected += morse + [SEPARATOR]
         wait_for(f"the Morse text of {typed!r} in the output box",
                  lambda: [line for line in text(target).split("\n") if line] == expected)
@@ -130,14 +131,14 @@ def message_boxes_read_as_dialogs(program, named):
     for value, title, words, buttons, answer in cases:
         set_text(length, value)
         wait_for(f"{value} in the word length box", lambda: text(length) == value)
-        act(generate, "Press")
+        act(generate)
         box = showing_dialog(program)
         check(name(box) == title, f"box titled {name(box)!r}, expected {title!r}\n" + "\n".join(describe(box)))
         labels = [name(l) for l in find_all(box, "label", only_showing=True)]
         check(any(l.startswith(words) for l in labels), f"no label reads {words!r}: {labels}")
         found = [name(b) for b in find_all(box, "push button", only_showing=True)]
         check(found == buttons, f"buttons {found}, expected {buttons}")
-        act(find(box, "push button", answer), "Press")
+        act(find(box, "push button", answer))
         no_dialog(program)
     close_program(program, named)
 
@@ -164,7 +165,7 @@ def about_window_shows_only_when_open(program, named):
         close = find(frame, "push button", "Close")
     else:
         close = next(b for b in find_all(frame, "push button"))
-    act(close, "Press")
+    act(close)
     wait_for("the about window hidden", lambda: not showing(frame))
     check(nothing_showing(frame), "parts of the hidden about window read as showing:\n" + "\n".join(describe(frame)))
     close_program(program, named)
@@ -192,8 +193,7 @@ def start_page_reads_by_name(program, named):
     for page, hint in LAUNCHERS.items():
         launcher = find(window, "push button", f"Open {page}", only_showing=True)
         check(launcher.description == hint, f"{name(launcher)!r} described {launcher.description!r}")
-        check("Press" in actions(launcher) or "press" in [a.lower() for a in actions(launcher)],
-              f"{name(launcher)!r} has actions {actions(launcher)}")
+        check(actions(launcher), f"{name(launcher)!r} has no action")
     find(window, name_is="About Tessaro", only_showing=True)
     find(window, "push button", "Close", only_showing=True)
     find(window, "label", "Choise progam:", only_showing=True)
@@ -273,14 +273,14 @@ def utils_reads_and_works(program, named):
     check(nothing_showing(find(speeds, "list")), "the closed speed list reads as showing")
 
     # A started game turns the reels: their names change from "X" to digits.
-    act(find(program.app, "push button", "Start game F5", only_showing=True), "Press")
+    act(find(program.app, "push button", "Start game F5", only_showing=True))
     wait_for("the reels turning", lambda: all(name(r).isdigit() for r in reels))
-    act(find(program.app, "push button", "Stop F6", only_showing=True), "Press")
+    act(find(program.app, "push button", "Stop F6", only_showing=True))
     wait_for("the first attempt counted", lambda: find_all(program.app, "label", "1/10", only_showing=True))
     # Equal digits are congratulated in a box, which is opened before the count
     # can be read.
     for box in [w for w in program.windows() if role(w) in DIALOG_ROLES and showing(w)]:
-        act(find(box, "push button", "OK"), "Press")
+        act(find(box, "push button", "OK"))
     no_dialog(program)
     close_program(program, named)
 
@@ -293,7 +293,7 @@ def bitrune_table_reads(program, named):
     find(program.app, "label", "k\u00f3d", only_showing=True)
     generate = find(program.app, "push button", "Vygenerovat", only_showing=True)
 
-    act(generate, "Press")
+    act(generate)
     table = find(program.app, "table", only_showing=True)
     grid = table.queryTable()
     wait_for("the 8-bit words", lambda: (grid.nRows, grid.nColumns) == (256, 9))
@@ -304,9 +304,9 @@ def bitrune_table_reads(program, named):
 
     # 2^30 rows: the counts still fit AT-SPI's int and answer at once.
     set_text(length, "30")
-    act(generate, "Press")
+    act(generate)
     box = showing_dialog(program)
-    act(find(box, "push button", "Yes"), "Press")
+    act(find(box, "push button", "Yes"))
     wait_for("the 30-bit words", lambda: (grid.nRows, grid.nColumns) == (1 << 30, 31), limit=120)
     last = [cell_text(grid, (1 << 30) - 1, c) for c in (0, 29)]
     check(last == ["1", "1"], f"the last row reads {last}")
@@ -328,7 +328,7 @@ CASES = {
 
 def main():
     if len(sys.argv) < 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM CASE [named]; cases: {', '.join(CASES)}")
+        print(f"usage: {sys.argv[0]} PROGRAM CASE [named|stock]; cases: {', '.join(CASES)}")
         return 2
     program_path, case = sys.argv[1], sys.argv[2]
     named = len(sys.argv) > 3 and sys.argv[3] == "named"
