@@ -10,6 +10,8 @@ Given `named` after the case, a case also reads the program's own controls by
 their names, roles and tables; without it, it needs only what Qt's stock
 controls give. The cases that only make sense with names run only with it.
 """
+import os
+import struct
 import subprocess
 import sys
 
@@ -240,13 +242,38 @@ def glyphon_table_reads(program, named):
     close_program(program, named)
 
 
-def pixmora_reads(program, named):
+def write_bitmap(path, width=4, height=2):
+    """A small 24-bit bitmap, red."""
+    row = b"\x00\x00\xff" * width + b"\x00" * ((4 - width * 3 % 4) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def pixmora_opens_a_picture(program, named):
+    """"Open" and the file dialog, worked through actions and text, show a
+    picture; the page's box reads its full name."""
+    picture = os.path.join(program.folder, "red.bmp")
+    write_bitmap(picture)
     open_page(program, "Pixmora", named)
-    find(program.app, "label", "Image file:", only_showing=True)
-    find(program.app, "text", "Image file:", only_showing=True)
-    find(program.app, "push button", "Open", only_showing=True)
-    pictures = find_all(program.app, "image", only_showing=True)
-    check(pictures, "no picture area reads as an image")
+    if named:
+        find(program.app, "label", "Image file:", only_showing=True)
+        file_name = find(program.app, "text", "Image file:", only_showing=True)
+        open_button = find(program.app, "push button", "Open", only_showing=True)
+    else:
+        file_name = find(program.app, "text", only_showing=True)
+        open_button = next(c for c in children(file_name.parent) if role(c) == "push button")
+    act(open_button)
+    dialog = wait_for("the file dialog", lambda: next(
+        (w for w in program.windows() if showing(w) and role(w) == "dialog"), None))
+    set_text(find(dialog, "text", "File name:", only_showing=True), picture)
+    act(find(dialog, "push button", "Open", only_showing=True))
+    wait_for("the picture's name in the page's box", lambda: text(file_name) == picture)
+    if named:
+        wait_for("the picture area named by the file", lambda: [
+            i for i in find_all(program.app, "image", only_showing=True) if name(i) in ("red.bmp", "red")])
     close_program(program, named)
 
 
@@ -320,7 +347,7 @@ CASES = {
     "closed_lists_do_not_show": closed_lists_do_not_show,
     "start_page_reads_by_name": start_page_reads_by_name,
     "glyphon_table_reads": glyphon_table_reads,
-    "pixmora_reads": pixmora_reads,
+    "pixmora_opens_a_picture": pixmora_opens_a_picture,
     "utils_reads_and_works": utils_reads_and_works,
     "bitrune_table_reads": bitrune_table_reads,
 }
