@@ -137,6 +137,16 @@ def act(acc, action=None):
     check(a.doAction(index), f"the action {names[index]!r} of {role(acc)} {name(acc)!r} was refused")
 
 
+def press(root, role_name, name_is):
+    """Finds a control and does its first action. An object can go away
+    between its lookup and its use (a box still being set up, say): then both
+    are tried again."""
+    def attempt():
+        act(find(root, role_name, name_is))
+        return True
+    wait_for(f"pressing {role_name} {name_is!r}", attempt)
+
+
 def describe(root, depth=0, limit=6):
     """The tree as text, for a failing test's output."""
     lines = []

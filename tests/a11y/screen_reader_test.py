@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 from screen_reader import (Failure, Program, act, actions, check, children, describe, find, find_all, name,
-                           role, set_text, showing, states, text, wait_for)
+                           press, role, set_text, showing, states, text, wait_for)
 import pyatspi
 
 SEPARATOR = "-" * 37
@@ -140,7 +140,7 @@ def message_boxes_read_as_dialogs(program, named):
         check(any(l.startswith(words) for l in labels), f"no label reads {words!r}: {labels}")
         found = [name(b) for b in find_all(box, "push button", only_showing=True)]
         check(found == buttons, f"buttons {found}, expected {buttons}")
-        act(find(box, "push button", answer))
+        press(box, "push button", answer)
         no_dialog(program)
     close_program(program, named)
 
@@ -269,7 +269,7 @@ def pixmora_opens_a_picture(program, named):
     dialog = wait_for("the file dialog", lambda: next(
         (w for w in program.windows() if showing(w) and role(w) == "dialog"), None))
     set_text(find(dialog, "text", "File name:", only_showing=True), picture)
-    act(find(dialog, "push button", "Open", only_showing=True))
+    press(dialog, "push button", "Open")
     wait_for("the picture's name in the page's box", lambda: text(file_name) == picture)
     if named:
         wait_for("the picture area named by the file", lambda: [
@@ -307,7 +307,7 @@ def utils_reads_and_works(program, named):
     # Equal digits are congratulated in a box, which is opened before the count
     # can be read.
     for box in [w for w in program.windows() if role(w) in DIALOG_ROLES and showing(w)]:
-        act(find(box, "push button", "OK"))
+        press(box, "push button", "OK")
     no_dialog(program)
     close_program(program, named)
 
@@ -333,7 +333,7 @@ def bitrune_table_reads(program, named):
     set_text(length, "30")
     act(generate)
     box = showing_dialog(program)
-    act(find(box, "push button", "Yes"))
+    press(box, "push button", "Yes")
     wait_for("the 30-bit words", lambda: (grid.nRows, grid.nColumns) == (1 << 30, 31), limit=120)
     last = [cell_text(grid, (1 << 30) - 1, c) for c in (0, 29)]
     check(last == ["1", "1"], f"the last row reads {last}")
