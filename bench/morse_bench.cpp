@@ -143,10 +143,20 @@ void BenchTranslation()
     Lines reference;
     double oursBest = 1e9;
     double referenceBest = 1e9;
-    // Interleaved, so that both see the same machine load.
-    for (int round = 0; round < 5; ++round) {
-        referenceBest = std::min(referenceBest, BestSeconds(1, [&] { reference = TableLoop(text, table); }));
-        oursBest = std::min(oursBest, BestSeconds(1, [&] { ours = core::TranslateToMorse(text); }));
+    // Interleaved, so that both see the same machine load, and taking turns at
+    // going first.
+    for (int round = 0; round < 6; ++round) {
+        auto referenceRun = [&] {
+            referenceBest = std::min(referenceBest, BestSeconds(1, [&] { reference = TableLoop(text, table); }));
+        };
+        auto ourRun = [&] { oursBest = std::min(oursBest, BestSeconds(1, [&] { ours = core::TranslateToMorse(text); })); };
+        if (round % 2) {
+            ourRun();
+            referenceRun();
+        } else {
+            referenceRun();
+            ourRun();
+        }
     }
     std::size_t outputBytes = 0;
     for (const std::string& line : ours)
