@@ -188,6 +188,8 @@ TEST(DotlinPage, InputRowsFollowTheBoxForLinesOfEveryLengthAroundItsWidth)
         QString::fromUtf8("„Ještě“ – řekl… ").repeated(12),
         QString("file flat office affluent ").repeated(10),
         QString("fififi flflfl-ffi ").repeated(14),
+        QString("affluent office ffi ffl fif ").repeated(9),
+        QString("baffling offices, affluent officials ").repeated(7),
     };
     Dotlin d;
     QStringList lines;
@@ -225,6 +227,15 @@ TEST(DotlinPage, InputRowsFollowTheBoxForRandomWordsAndSigns)
             line.chop(1);
         lines.append(line);
     }
+    // Lines whose rows end where a model of shaping by pairs goes wrong: after
+    // f the font joins fi into one glyph, and f and the joined glyph are not
+    // kerned as f and f are.
+    lines.append(QString::fromUtf8("  ffi office ĎÁBELSKÉ žluťoučký - AV WWWW ff žluťoučký (pozn.) světe office  "
+                                   "tab\t ×÷ a\u00A0b LT ffl 'quoted' "));
+    lines.append(QString::fromUtf8("affluent  Wa ... f. ffl Příliša/b  'quoted'  iiii „uvozovky“ (pozn.) (fi) ffi  ×÷ "
+                                   "ĎÁBELSKÉ f Ahoj f Příliš r, ff ĎÁBELSKÉ Office,e-mail r, ... office a/b e-mail "
+                                   "SOS  ×÷office §1  světe a\u00A0b (fi)ĎÁBELSKÉ To flatTo Office, fifl Ahoj  "
+                                   "Dotaz?ano V.A. "));
     Dotlin d;
     d.page.Memo1->setPlainText(lines.join('\n'));
     EXPECT_EQ(d.page.Memo1->rows(), ShownRows(d.page.Memo1));
