@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/statvfs.h>
@@ -30,6 +31,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// Set by any check of the benchmark's own that fails; the run then exits non-zero.
+bool failed = false;
+
+void Fail(const char* format, int n)
+{
+    std::fprintf(stderr, format, n);
+    failed = true;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -141,7 +151,7 @@ double ReportRatio(int n, int k, int rounds, bool compare)
             ourRun(keep);
         }
         if (ourSize != plainSize || (keep && std::system("cmp -s output.log reference.log") != 0))
-            std::fprintf(stderr, "n = %d: the report differs from the plain writer's bytes\n", n);
+            Fail("n = %d: the report differs from the plain writer's bytes\n", n);
         fs::remove("output.log");
         fs::remove("reference.log");
     }
@@ -167,7 +177,7 @@ int main()
         const int found = Run(grid, 30, 15);
         const double ms = Ms(Clock::now() - start);
         if (found != 155117520)
-            std::fprintf(stderr, "unexpected count %d\n", found);
+            Fail("unexpected count %d\n", found);
         std::printf("n30_run_ms: %.3f\n", ms);
         std::printf("n30_run_rss_growth_mb: %.3f\n", double(ResidentKb() - rss) / 1024.0);
     }
@@ -177,6 +187,12 @@ int main()
         const auto start = Clock::now();
         core::WriteWordReport(grid, "1", "30", "1 z 30", kStamp);
         std::printf("n30_k1_report_ms: %.3f\n", Ms(Clock::now() - start));
+        // 30 words of one 1 each, in ascending order: the last is 1 followed by 29 zeros.
+        std::ifstream in("output.log", std::ios::binary);
+        const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (report.find("\r\n1" + std::string(29, '0') + "\r\n----") == std::string::npos ||
+            !report.ends_with("Total count:  30\r\n"))
+            Fail("n = %d, k = 1: the report does not list the 30 words\n", 30);
         fs::remove("output.log");
     }
     std::printf("ratio_report_n28_vs_plain_writer: %.3f\n", ReportRatio(28, 14, 4, true));
@@ -190,5 +206,5 @@ int main()
 
     fs::current_path(before);
     fs::remove_all(dir);
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -7,16 +7,18 @@
 // several runs of each counts. The press's peak resident growth is set against
 // the output's size in bytes (resident peak from /proc, reset before a press).
 //
-// Then TranslateToMorse alone on a few megabytes, against a plain table loop:
-// each line's size summed from a table of the 256 bytes' results, the line
-// reserved once and the results appended.
+// Then TranslateToMorse alone on a few megabytes, against the strongest plain
+// table loop (see TableLoop). Any output that differs from its reference makes
+// the run exit non-zero.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -34,6 +36,9 @@
 #include "screen_reader.h"
 
 namespace {
+
+// Set by any check of the benchmark's own that fails.
+bool failed = false;
 
 using Lines = std::vector<std::string>;
 
@@ -66,19 +71,47 @@ Lines MixedCzechText(std::size_t totalBytes, std::size_t maxLine)
     return lines;
 }
 
-Lines TableLoop(const Lines& lines, const std::array<std::string, 256>& table)
+// The strongest plain loop for the same output: every byte's code made once,
+// in a fixed slot of 16 bytes with its length beside it; each line's size
+// summed first, the line sized once with a slot to spare at its end, every
+// code copied as a whole slot and the end moved on by its length.
+struct CodeTable {
+    static constexpr std::size_t kSlot = 16;
+    std::array<std::array<char, kSlot>, 256> code{};
+    std::array<std::uint8_t, 256> size{};
+};
+
+CodeTable MakeCodeTable()
+{
+    CodeTable table;
+    for (int b = 0; b < 256; ++b) {
+        const std::string code = core::EncodeMorseChar(static_cast<char>(b));
+        if (code.size() > CodeTable::kSlot) {
+            std::fprintf(stderr, "byte %d: a code of %zu bytes does not fit a slot\n", b, code.size());
+            std::exit(1);
+        }
+        std::memcpy(table.code[b].data(), code.data(), code.size());
+        table.size[b] = static_cast<std::uint8_t>(code.size());
+    }
+    return table;
+}
+
+Lines TableLoop(const Lines& lines, const CodeTable& table)
 {
     Lines out;
     out.reserve(lines.size() + 1);
     for (const std::string& line : lines) {
         std::size_t size = 1;
         for (unsigned char byte : line)
-            size += table[byte].size();
-        std::string text;
-        text.reserve(size);
-        text += '|';
-        for (unsigned char byte : line)
-            text += table[byte];
+            size += table.size[byte];
+        std::string text(size + CodeTable::kSlot, '\0');
+        char* end = text.data();
+        *end++ = '|';
+        for (unsigned char byte : line) {
+            std::memcpy(end, table.code[byte].data(), CodeTable::kSlot);
+            end += table.size[byte];
+        }
+        text.resize(size);
         out.push_back(std::move(text));
     }
     out.emplace_back(core::kMorseSeparator);
@@ -106,18 +139,26 @@ void BenchTranslation()
     for (const std::string& line : text)
         inputBytes += line.size();
 
-    std::array<std::string, 256> table;
-    for (int b = 0; b < 256; ++b)
-        table[b] = core::EncodeMorseChar(static_cast<char>(b));
+    const CodeTable table = MakeCodeTable();
 
     Lines ours;
     Lines reference;
     double oursBest = 1e9;
     double referenceBest = 1e9;
-    // Interleaved, so that both see the same machine load.
-    for (int round = 0; round < 5; ++round) {
-        referenceBest = std::min(referenceBest, BestSeconds(1, [&] { reference = TableLoop(text, table); }));
-        oursBest = std::min(oursBest, BestSeconds(1, [&] { ours = core::TranslateToMorse(text); }));
+    // Interleaved, so that both see the same machine load, and taking turns at
+    // going first.
+    for (int round = 0; round < 6; ++round) {
+        auto referenceRun = [&] {
+            referenceBest = std::min(referenceBest, BestSeconds(1, [&] { reference = TableLoop(text, table); }));
+        };
+        auto ourRun = [&] { oursBest = std::min(oursBest, BestSeconds(1, [&] { ours = core::TranslateToMorse(text); })); };
+        if (round % 2) {
+            ourRun();
+            referenceRun();
+        } else {
+            referenceRun();
+            ourRun();
+        }
     }
     std::size_t outputBytes = 0;
     for (const std::string& line : ours)
@@ -127,6 +168,7 @@ void BenchTranslation()
     std::printf("input_bytes: %zu\n", inputBytes);
     std::printf("output_bytes: %zu\n", outputBytes);
     std::printf("output_matches_table_loop: %s\n", ours == reference ? "yes" : "NO");
+    failed |= ours != reference;
     std::printf("ratio_vs_table_loop: %.3f\n", oursBest / referenceBest);
 }
 
@@ -196,6 +238,7 @@ Press PressAgainstShowAtOnce(std::size_t inputBytes, int rounds)
             figures.outputMb = double(output.size()) / (1024 * 1024);
         } else if (page.Memo2->toPlainText() != output) {
             std::fprintf(stderr, "presses on the same input gave different outputs\n");
+            failed = true;
         }
         page.Memo2->clear();
         QApplication::processEvents();
@@ -234,5 +277,7 @@ int main(int argc, char** argv)
     app.setFont(kit::DefaultFont());
     BenchPress();
     BenchTranslation();
+    if (failed)
+        return 1;
     return RunWithScreenReader(argv[0]);
 }

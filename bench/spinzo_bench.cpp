@@ -5,10 +5,11 @@
 //
 // The reference, run in the same process against the same X server just
 // before, is a bare window: a plain frameless 632 x 497 window, shown, with a
-// 1 kHz timer (the kernel interval timer the program's own timer uses, the
-// steadiest a Qt program can have) whose handler only counts. Its tick rate
-// is the most the game can reach; its core share is what any window ticking at
-// 1 kHz costs.
+// 1 kHz timer whose handler only counts. That timer is a plain kernel
+// interval timer (timerfd) watched by the event loop, written here and sharing
+// no code with the program's own timer, so a fault in that one moves only the
+// game's figures. Its tick rate is the most the game can reach; its core share
+// is what any window ticking at 1 kHz costs.
 //
 // A second reference, in the same slices: the same bare window and timer, and
 // besides, a plain paint event that fills the places of the three reels anew at
@@ -20,12 +21,17 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <ctime>
+#include <memory>
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -69,6 +75,49 @@ protected:
 
 private:
     long frames_ = 0;
+};
+
+// A 1 ms kernel interval timer read by the event loop; each wake-up of the
+// loop that finds it expired is one tick, however many periods passed.
+class BareTicker {
+public:
+    BareTicker() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (fd_ < 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            std::uint64_t expiries = 0;
+            if (::read(fd_, &expiries, sizeof expiries) == static_cast<ssize_t>(sizeof expiries) && running_)
+                ++ticks;
+        });
+    }
+    ~BareTicker()
+    {
+        notifier_.reset();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool valid() const { return fd_ >= 0; }
+    void start() { set(true); }
+    void stop() { set(false); }
+    long ticks = 0;
+
+private:
+    void set(bool on)
+    {
+        running_ = on;
+        const timespec period{0, on ? 1000000L : 0L};
+        const itimerspec spec{period, period};
+        timerfd_settime(fd_, 0, &spec, nullptr);
+        std::uint64_t stale;
+        while (::read(fd_, &stale, sizeof stale) > 0) {
+        }
+    }
+
+    int fd_;
+    bool running_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 constexpr int kSlices = 8;
@@ -141,10 +190,12 @@ int main(int argc, char** argv)
     BareWindow bareWindow;
     bareWindow.setFixedSize(632, 497);
     bareWindow.show();
-    kit::Timer bareTimer;
-    bareTimer.setInterval(1);
-    long bareTicks = 0;
-    QObject::connect(&bareTimer, &kit::Timer::timeout, [&bareTicks] { ++bareTicks; });
+    BareTicker bareTimer;
+    if (!bareTimer.valid()) {
+        std::fprintf(stderr, "spinzo_bench: no kernel interval timer\n");
+        return 1;
+    }
+    const long& bareTicks = bareTimer.ticks;
 
     // The game in the real main window, on the utilities page's Spinzo sheet,
     // opened as a user opens them.
@@ -210,5 +261,10 @@ int main(int argc, char** argv)
     std::printf("extreme_x_server_core_share: %.4f\n", reels.wall > 0 ? reels.xCpu / reels.wall : 0.0);
     std::printf("extreme_ticks_per_second: %.0f\n", reels.rate());
     std::printf("ticks_vs_bare_timer: %.3f\n", bare.rate() > 0 ? reels.rate() / bare.rate() : 0.0);
+    // Its own checks: both timers ticked, and the game turned its reels.
+    if (bare.ticks == 0 || painting.ticks == 0 || reels.ticks == 0) {
+        std::fprintf(stderr, "spinzo_bench: a timer never ticked\n");
+        return 1;
+    }
     return RunWithScreenReader(argv[0]);
 }

@@ -12,10 +12,17 @@
 
 int main(int argc, char** argv)
 {
-    kit::PrepareFonts();
+    // The environment changes only while this is the one thread of the
+    // program's own: a thread reading it (the font configuration's does) may
+    // meet memory that a change has just freed. Qt reads both choices while
+    // the application object is made; the image choice is then taken back,
+    // so that no process the program starts inherits it.
     ApplyPlatformChoice(argc, argv);
-    kit::PreferImagesThroughConnection();
+    const bool imagesThroughConnection = kit::PreferImagesThroughConnection();
     kit::Application app(argc, argv);
+    if (imagesThroughConnection)
+        kit::KeepImageChoiceToThisProcess();
+    kit::PrepareFonts();
     // One look on every desktop: the controls draw their classic shapes over it.
     QApplication::setStyle("Fusion");
     app.setApplicationName("Orvex Tessaro");

@@ -336,6 +336,49 @@ TEST_F(InTempDir, ReportBytes)
         << "the marker is built from the texts as typed; the file is replaced";
 }
 
+// The report of a plain word table is written straight from the word's bits;
+// with one typed marker in its column (the same text the run put there) the
+// same rows are listed cell by cell. Both must give the same bytes for every
+// word length: with one and two ones or zeros each digit place shows both
+// digits, and where the file would be large a slice of the rows is listed.
+TEST_F(InTempDir, ReportOfAPlainTableMatchesTheCellByCellListingForEveryWordLength)
+{
+    auto report = [&](const core::CellStore& grid, int k, int n) {
+        core::WriteWordReport(grid, std::to_string(k), std::to_string(n), "c", stamp);
+        return Contents("output.log");
+    };
+    for (int n = 1; n <= 30; ++n) {
+        for (int k : {0, 1, 2, 3, n / 2, n - 3, n - 2, n - 1, n}) {
+            if (k < 0 || k > n)
+                continue;
+            // Rows below 2^m hold C(m, k) words with k ones: the most rows
+            // whose listing stays small.
+            int m = n;
+            auto words = [k](int bits) {
+                double c = 1;
+                for (int i = 0; i < k; ++i)
+                    c = c * (bits - i) / (i + 1);
+                return c;
+            };
+            while (m > k && words(m) > 20000)
+                --m;
+            core::CellStore grid;
+            const std::string marker = std::to_string(k) + " z " + std::to_string(n);
+            RunTable(grid, n, k, marker);
+            grid.SetRowCount(1 << m);
+            const std::string fast = report(grid, k, n);
+            ASSERT_NE(fast.find("Total count:  " + std::to_string(std::int64_t(words(m) + 0.5)) + "\r\n"),
+                      std::string::npos)
+                << "n = " << n << ", k = " << k;
+            // The marker typed again over a listed row: the same rows, read cell by cell.
+            const int listed = int((std::uint32_t(1) << k) - 1);
+            grid.SetCell(n, listed, marker);
+            ASSERT_EQ(grid.Cell(n, listed), marker);
+            ASSERT_EQ(report(grid, k, n), fast) << "n = " << n << ", k = " << k << ", rows below 2^" << m;
+        }
+    }
+}
+
 TEST(FileErrors, FromErrno)
 {
     const struct {

@@ -164,6 +164,7 @@ TEST(DotlinPage, TranslatesTheRowsAsTheInputBoxWrapsThem)
         QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy, ") + QString::fromUtf8("a potom ještě jednou ") +
             "and once more in English, just to be sure it wraps: SOS SOS SOS.",
         QString(130, QChar('x')) + "\nshort\n\n" + QString(40, QChar('-')) + " tail",
+        QString("The office files a flat, affluent, fluffy fifty of flimsy flags; ").repeated(3),
     };
     for (const QString& input : inputs) {
         Dotlin d;
@@ -185,6 +186,10 @@ TEST(DotlinPage, InputRowsFollowTheBoxForLinesOfEveryLengthAroundItsWidth)
         QString("WMWMWMWMWM mmmm QQQQ ").repeated(10),
         QString("iiiil.lll,iii ").repeated(30),
         QString::fromUtf8("„Ještě“ – řekl… ").repeated(12),
+        QString("file flat office affluent ").repeated(10),
+        QString("fififi flflfl-ffi ").repeated(14),
+        QString("affluent office ffi ffl fif ").repeated(9),
+        QString("baffling offices, affluent officials ").repeated(7),
     };
     Dotlin d;
     QStringList lines;
@@ -201,12 +206,13 @@ TEST(DotlinPage, InputRowsFollowTheBoxForLinesOfEveryLengthAroundItsWidth)
 TEST(DotlinPage, InputRowsFollowTheBoxForRandomWordsAndSigns)
 {
     // Words, signs where the line-break rules differ (hyphens, slashes, brackets,
-    // question marks, dashes, no-break spaces), runs of blanks and over-long words.
+    // question marks, dashes, no-break spaces), words the font draws with its fi
+    // and fl ligatures, runs of blanks and over-long words.
     const QStringList pieces = {
         "Ahoj", QString::fromUtf8("světe"), "SOS", "a-b", "13:45", "a/b", "(pozn.)", "Dotaz?ano", "x", "WWWW",
         QString::fromUtf8("Příliš"), QString::fromUtf8("žluťoučký"), "iiii", "-", ",", "1234", "e-mail", "50%",
         QString::fromUtf8("„uvozovky“"), QString::fromUtf8("–"), QString::fromUtf8("a b"), "...", "!",
-        QString(70, QChar('m')),
+        QString(70, QChar('m')), "file", "flat", "office", "affluent", "fi-fl", "Office,",
     };
     std::mt19937 random(7);
     QStringList lines;
@@ -221,6 +227,15 @@ TEST(DotlinPage, InputRowsFollowTheBoxForRandomWordsAndSigns)
             line.chop(1);
         lines.append(line);
     }
+    // Lines whose rows end where a model of shaping by pairs goes wrong: after
+    // f the font joins fi into one glyph, and f and the joined glyph are not
+    // kerned as f and f are.
+    lines.append(QString::fromUtf8("  ffi office ĎÁBELSKÉ žluťoučký - AV WWWW ff žluťoučký (pozn.) světe office  "
+                                   "tab\t ×÷ a\u00A0b LT ffl 'quoted' "));
+    lines.append(QString::fromUtf8("affluent  Wa ... f. ffl Příliša/b  'quoted'  iiii „uvozovky“ (pozn.) (fi) ffi  ×÷ "
+                                   "ĎÁBELSKÉ f Ahoj f Příliš r, ff ĎÁBELSKÉ Office,e-mail r, ... office a/b e-mail "
+                                   "SOS  ×÷office §1  světe a\u00A0b (fi)ĎÁBELSKÉ To flatTo Office, fifl Ahoj  "
+                                   "Dotaz?ano V.A. "));
     Dotlin d;
     d.page.Memo1->setPlainText(lines.join('\n'));
     EXPECT_EQ(d.page.Memo1->rows(), ShownRows(d.page.Memo1));

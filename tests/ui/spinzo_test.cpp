@@ -431,8 +431,16 @@ TEST_F(Spinzo, ReelsTurnWhileTheSheetIsHiddenAndUnderTheGratulaceBox)
     QStringList reelsUnderBox;
     dialogs.onMessage = [&] {
         const int before = digits->draws;
-        QEventLoop modal;  // as a modal box runs one
-        QTimer::singleShot(50, &modal, &QEventLoop::quit);
+        // A loop as a modal box runs one, left once the reels have turned five
+        // times under it (or after a generous limit).
+        QEventLoop modal;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (digits->draws - before >= 3 * 5)
+                modal.quit();
+        });
+        check.start(1);
+        QTimer::singleShot(10000, &modal, &QEventLoop::quit);
         modal.exec();
         EXPECT_GE(digits->draws - before, 3 * 5);
         reelsUnderBox = reels();

@@ -125,15 +125,25 @@ TEST(OnWayland, KeyColouredPixelsAreTransparentAlsoWhenAControlPaintsThemLater)
     const QPoint inPatch = body.topLeft() + QPoint(55, 55);
     EXPECT_EQ(screen.pixelColor(inPatch), QColor(Qt::red));
 
+    // Each change shows once the compositor has the window's next frame.
     patch->paint(QColor(kTeal));
-    QTest::qWait(200);
-    screen = Screenshot();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = Screenshot();
+            return !screen.isNull() && screen.pixelColor(inPatch) == kDesktop;
+        },
+        10000));
     EXPECT_EQ(screen.pixelColor(inPatch), kDesktop);
     EXPECT_EQ(Count(screen, kTeal), 0);
 
     patch->paint(Qt::blue);
-    QTest::qWait(200);
-    EXPECT_EQ(Screenshot().pixelColor(inPatch), QColor(Qt::blue));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = Screenshot();
+            return !screen.isNull() && screen.pixelColor(inPatch) == QColor(Qt::blue);
+        },
+        10000));
+    EXPECT_EQ(screen.pixelColor(inPatch), QColor(Qt::blue));
 }
 
 }  // namespace

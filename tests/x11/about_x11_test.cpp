@@ -50,6 +50,17 @@ std::string AtomName(xcb_atom_t atom)
 }
 
 // The names in an atom-list property of the window, as the window manager reads them.
+// Where the X server has a window's top left corner, on the screen.
+QPoint ServerPlace(WId window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        Connection(), xcb_translate_coordinates(Connection(), xcb_window_t(window), root, 0, 0), nullptr);
+    const QPoint place = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+    free(reply);
+    return place;
+}
+
 std::vector<std::string> AtomList(WId window, const std::string& property)
 {
     std::vector<std::string> names;
@@ -171,7 +182,8 @@ TEST_F(AboutOnX, ReshowKeepsThePlaceAndCloseGivesTheActivationBack)
     clickLogo();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
     about.move(30, 40);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerPlace(about.winId()) == QPoint(30, 40); }, 5000))
+        << "the X server moved the window";
     QTest::mouseClick(about.SpeedButton1, Qt::LeftButton, {}, QPoint(38, 11));
     EXPECT_FALSE(about.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));

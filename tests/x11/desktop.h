@@ -26,11 +26,23 @@ struct Backdrop : QWidget {
     }
 };
 
+// The whole screen once it holds still: the windows' repaints (paced to the
+// screen's rate) and the last shape have reached the X server when three
+// grabs in a row, with the events handled between them, show the same.
 inline QImage Screen()
 {
-    QApplication::processEvents();
-    QTest::qWait(150);  // let the X server catch up with the last shape and paint
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QImage last;
+    int same = 0;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            same = shot == last ? same + 1 : 0;
+            last = std::move(shot);
+            return same >= 2;
+        },
+        10000);
+    EXPECT_TRUE(settled) << "the screen never held still";
+    return last;
 }
 
 // A 20 x 20 control at (300, 300) of the window; each call repaints it in

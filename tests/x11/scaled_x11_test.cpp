@@ -26,9 +26,7 @@ const QRgb kKeys[] = {qRgb(0, 128, 128), qRgb(166, 202, 240)};
 // The whole screen in device pixels.
 QImage DeviceScreen()
 {
-    QApplication::processEvents();
-    QTest::qWait(200);
-    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage shot = x11_testing::Screen().convertToFormat(QImage::Format_RGB32);
     shot.setDevicePixelRatio(1);
     return shot;
 }

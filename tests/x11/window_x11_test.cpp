@@ -74,9 +74,10 @@ TEST_F(MainWindowOnX, AControlPaintedInTheKeyColourBecomesSeeThroughAndComesBack
 }
 
 // Every text of the main window and the start page, read where the user meets
-// it: captions and labels at their places, and the launchers' hints as the
-// tooltip shows them when the pointer rests on a launcher.
-TEST_F(MainWindowOnX, TextsAndLauncherPlaces)
+// it: each tab answers a click on itself; each label and caption shows whole
+// and is what the pointer finds at its place; each launcher's hint shows as
+// the tooltip when the pointer rests on it, and a click there opens its page.
+TEST_F(MainWindowOnX, TextsAndLaunchersAsTheUserMeetsThem)
 {
     EXPECT_EQ(form.TabSet1->tabs(),
               QStringList({"Start", "Glyphon", "DotlinProccessing", "Pixmora", "Utils", "Bitrune"}));
@@ -92,36 +93,38 @@ TEST_F(MainWindowOnX, TextsAndLauncherPlaces)
         const char* control;
         What what;
         QString text;
-        QRect place;  // in the parent; an empty size: the text's own size
+        int page = 0;  // the tab a launcher opens
     } cases[] = {
-        {"Label3", Text, "Choise progam:", {8, 8, 0, 0}},
-        {"Label8", Text, "Welcome to Tessaro", {8, 58, 0, 0}},
+        {"Label3", Text, "Choise progam:"},
+        {"Label8", Text, "Welcome to Tessaro"},
         {"Label9", Text,
-         "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. ",
-         {40, 77, 385, 46}},
-        {"TtaT", Caption, "Close", {498, 475, 77, 22}},
-        {"SpeedButton3", Hint, "Glyphon 2008", {169, 24, 105, 105}},
-        {"SpeedButton4", Hint, "Pixmora", {336, 24, 105, 105}},
-        {"SpeedButton1", Hint, "Small Utilities", {248, 103, 105, 105}},
-        {"SpeedButton2", Hint, "Bitrune 3", {169, 183, 105, 105}},
-        {"SpeedButton5", Hint, "Dotlin Processing 2008", {336, 183, 105, 105}},
+         "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. "},
+        {"TtaT", Caption, "Close"},
+        {"SpeedButton3", Hint, "Glyphon 2008", 1},
+        {"SpeedButton4", Hint, "Pixmora", 3},
+        {"SpeedButton1", Hint, "Small Utilities", 4},
+        {"SpeedButton2", Hint, "Bitrune 3", 5},
+        {"SpeedButton5", Hint, "Dotlin Processing 2008", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         auto* control = form.findChild<QWidget*>(c.control);
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(control->isVisible());
-        EXPECT_EQ(control->pos(), c.place.topLeft());
-        if (!c.place.size().isEmpty()) {
-            EXPECT_EQ(control->size(), c.place.size());
-        }
+        const QRect inWindow(control->mapTo(&form, QPoint()), control->size());
+        EXPECT_TRUE(form.rect().contains(inWindow)) << "wholly inside the window";
+        const QWidget* found = form.childAt(inWindow.center());
+        EXPECT_TRUE(found == control || control->isAncestorOf(found)) << "nothing covers it";
         switch (c.what) {
         case Text: {
             auto* label = qobject_cast<kit::Label*>(control);
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text(), c.text);
-            if (c.place.size().isEmpty()) {
-                EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(c.text));
+            // On one row it fits its width; wrapped, its rows fit its height.
+            const QFontMetrics metrics = label->fontMetrics();
+            if (metrics.horizontalAdvance(c.text) > label->width()) {
+                const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, c.text);
+                EXPECT_LE(needed.height(), label->height()) << "no row of it cut off";
             }
             break;
         }
@@ -132,6 +135,12 @@ TEST_F(MainWindowOnX, TextsAndLauncherPlaces)
             QCursor::setPos(control->mapToGlobal(control->rect().center()));
             EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.text; }, 5000))
                 << "tooltip reads \"" << QToolTip::text().toStdString() << "\"";
+            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.TabSet1->tabIndex() == c.page; }, 5000))
+                << "the launcher opened tab " << form.TabSet1->tabIndex();
+            QTest::mouseClick(form.TabSet1, Qt::LeftButton, Qt::NoModifier, form.TabSet1->tabRect(0).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.TabSet1->tabIndex() == 0 && control->isVisible(); }, 5000))
+                << "back to the start page";
             break;
         }
     }

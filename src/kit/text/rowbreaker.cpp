@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QString>
+#include <QGlyphRun>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,6 +19,7 @@ namespace {
 // across the seams: it is left to the layout.
 constexpr qsizetype kLongestParagraph = 4000;
 constexpr std::int16_t kUnmeasured = std::numeric_limits<std::int16_t>::min();
+constexpr std::int64_t kUnknownOverhang = -1;
 
 std::int64_t ToFixed(qreal pixels) { return std::llround(pixels * 64); }
 
@@ -24,7 +27,7 @@ std::int64_t ToFixed(qreal pixels) { return std::llround(pixels * 64); }
 
 RowBreaker::RowBreaker(const QFont& font, qreal rowWidth, qreal tabDistance)
     : font_(font), width_(ToFixed(rowWidth)), tabDistance_(ToFixed(tabDistance > 0 ? tabDistance : 80)),
-      kerning_(256 * 256, kUnmeasured)
+      kerning_(256 * 256, kUnmeasured), ligature_(256 * 256, -1)
 {
     slotOf_.fill(kNone);
     const QFontMetricsF metrics(font_);
@@ -65,6 +68,42 @@ RowBreaker::Fixed RowBreaker::measureKerning(int first, int second)
     return pair;
 }
 
+bool RowBreaker::measureLigature(int first, int second)
+{
+    const QChar both[] = {QChar(characterOf_[first]), QChar(characterOf_[second])};
+    QTextLayout layout(QString(both, 2), font_);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const bool joined = runs.size() == 1 && runs[0].glyphIndexes().size() == 1;
+    if (joined)
+        joined_[Joined(first, second)] = ToFixed(QFontMetricsF(font_).horizontalAdvance(QString(both, 2)));
+    ligature_[static_cast<std::size_t>(first) * 256 + static_cast<std::size_t>(second)] = joined ? 1 : 0;
+    return joined;
+}
+
+QString RowBreaker::textOf(std::uint32_t glyph) const
+{
+    if (glyph < 0x10000u)
+        return QString(QChar(characterOf_[glyph]));
+    const QChar both[] = {QChar(characterOf_[(glyph >> 8) & 255]), QChar(characterOf_[glyph & 255])};
+    return QString(both, 2);
+}
+
+RowBreaker::Fixed RowBreaker::glyphKerning(std::uint32_t first, std::uint32_t second)
+{
+    const std::uint64_t key = (std::uint64_t(first) << 32) | second;
+    if (const auto it = joinedKerning_.find(key); it != joinedKerning_.end())
+        return it->second;
+    const QFontMetricsF metrics(font_);
+    const QString a = textOf(first), b = textOf(second);
+    const Fixed pair = ToFixed(metrics.horizontalAdvance(a + b)) - ToFixed(metrics.horizontalAdvance(a)) -
+                       ToFixed(metrics.horizontalAdvance(b));
+    joinedKerning_.emplace(key, pair);
+    return pair;
+}
+
 // The layout's filling, for one paragraph: a row takes words while the row up
 // to the end of the next word (the blanks before it included, a glyph's
 // overhang past its advance too) stays within the width; blanks hang past the
@@ -77,20 +116,46 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
     if (n > kLongestParagraph)
         return false;
     // A glyph's advance carries its kerning against the next one; a tab is shaped
-    // apart from the text around it.
+    // apart from the text around it. A joined pair's advance is its first
+    // character's, and its second character ends it.
     slots_.resize(static_cast<std::size_t>(n));
     advances_.resize(static_cast<std::size_t>(n));
-    int previous = kTab;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = paragraph[i].unicode();
-        const int slot = ch < slotOf_.size() ? slotOf_[ch] : kNone;
+    overhangs_.resize(static_cast<std::size_t>(n));
+    auto slotOf = [&](qsizetype at) {
+        const char16_t ch = paragraph[at].unicode();
+        return ch < slotOf_.size() ? slotOf_[ch] : kNone;
+    };
+    second_.resize(static_cast<std::size_t>(n));
+    std::uint32_t previous = kTab;
+    for (qsizetype i = 0; i < n;) {
+        const int slot = slotOf(i);
         if (slot == kNone)
             return false;
-        slots_[static_cast<std::size_t>(i)] = slot;
-        advances_[static_cast<std::size_t>(i)] = advance_[slot];
-        if (previous != kTab && slot != kTab)
-            advances_[static_cast<std::size_t>(i) - 1] += kerning(previous, slot);
-        previous = slot;
+        const auto at = static_cast<std::size_t>(i);
+        slots_[at] = slot;
+        const int next = i + 1 < n ? slotOf(i + 1) : kNone;
+        std::uint32_t glyph = static_cast<std::uint32_t>(slot);
+        if (slot != kTab && next != kNone && next != kTab && joins(slot, next)) {
+            glyph = Joined(slot, next);
+            slots_[at + 1] = next;
+            advances_[at] = joined_[glyph];
+            advances_[at + 1] = 0;
+            overhangs_[at] = 0;
+            overhangs_[at + 1] = kUnknownOverhang;
+            second_[at + 1] = 1;
+        } else {
+            advances_[at] = advance_[slot];
+            overhangs_[at] = overhang_[slot];
+        }
+        second_[at] = 0;
+        if (previous != kTab && slot != kTab) {
+            const Fixed kern = previous < 0x10000u && glyph < 0x10000u
+                                   ? kerning(static_cast<int>(previous), slot)
+                                   : glyphKerning(previous, glyph);
+            advances_[at - 1] += kern;
+        }
+        previous = glyph;
+        i += glyph < 0x10000u ? 1 : 2;
     }
 
     const std::size_t firstRow = rows.size();
@@ -99,11 +164,23 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
         return false;
     };
     auto slotAt = [&](qsizetype at) { return slots_[static_cast<std::size_t>(at)]; };
-    // Whether the row, up to the end of a piece whose last character is in
-    // `last`, fits. The layout looks at the glyph's overhang only when the
-    // font's largest overhang could take the row past the edge.
-    auto fits = [&](Fixed reach, int last) {
-        return reach + overhangMargin_ <= width_ || reach + overhang_[last] <= width_;
+    // A joined glyph's overhang is not known here; the font's largest stands
+    // for it where a row is refused if it reaches past the edge.
+    auto overhangAt = [&](qsizetype at) {
+        const Fixed overhang = overhangs_[static_cast<std::size_t>(at)];
+        return overhang == kUnknownOverhang ? overhangMargin_ : overhang;
+    };
+    // Whether the row, up to the end of a piece whose last character is at
+    // `last`, fits: 1 or 0, or -1 where a joined glyph's overhang decides. The
+    // layout looks at the glyph's overhang only when the font's largest
+    // overhang could take the row past the edge.
+    auto fits = [&](Fixed reach, qsizetype last) {
+        if (reach + overhangMargin_ <= width_)
+            return 1;
+        const Fixed overhang = overhangs_[static_cast<std::size_t>(last)];
+        if (overhang == kUnknownOverhang)
+            return -1;
+        return reach + overhang <= width_ ? 1 : 0;
     };
 
     qsizetype rowStart = 0;
@@ -128,16 +205,21 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
         Fixed piece = 0;
         for (qsizetype k = from; k < to; ++k)
             piece += advances_[static_cast<std::size_t>(k)];
-        const int last = slotAt(to - 1);
-        if (placedLength > 0 && !fits(placed + pending + piece, last)) {
+        // A joined pair is one glyph: no piece starts inside it.
+        if (second_[static_cast<std::size_t>(from)])
+            return false;
+        const qsizetype last = to - 1;
+        const int fitsRow = placedLength > 0 ? fits(placed + pending + piece, last) : 1;
+        if (fitsRow < 0)
+            return false;
+        if (fitsRow == 0) {
             // The row ends, measured with the overhang of the glyph before the piece.
-            const int before = slotAt(from - 1);
-            if (before == kTab || !endRow(from, overhang_[before]))
+            if (slotAt(from - 1) == kTab || !endRow(from, overhangAt(from - 1)))
                 return false;
         }
         // A row's first piece goes in whatever its width; a row it overfills is
         // cut anywhere.
-        if (placedLength == 0 && (!fits(pending + piece, last) || pending + piece + overhang_[last] > width_))
+        if (placedLength == 0 && (fits(pending + piece, last) != 1 || pending + piece + overhangAt(last) > width_))
             return false;
         placed += pending + piece;
         placedLength += pendingLength + (to - from);
@@ -221,7 +303,7 @@ bool RowBreaker::split(QStringView paragraph, std::vector<Row>& rows)
     }
     // A tab that ends the paragraph may have ended its row too; no row follows then.
     if (rowStart < n || rows.size() == firstRow) {
-        if (!endRow(n, endsInBlank ? 0 : overhang_[slotAt(n - 1)]))
+        if (!endRow(n, endsInBlank ? 0 : overhangAt(n - 1)))
             return refuse();
     }
     return true;

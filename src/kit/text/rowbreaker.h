@@ -4,13 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
 
 // Finds where a multi-line box wraps a paragraph of plain text, without laying
-// it out: the same widths the layout adds up (each character's advance, with the
-// kerning against the next character measured once per pair), the same checks
+// it out: the same widths the layout adds up (each glyph's advance, with the
+// kerning against the next glyph measured once per pair; two characters the
+// font joins into one glyph, as Tahoma joins f with i or l, count as that
+// glyph, taken from the left as the shaper takes them), the same checks
 // at the same places (the end of each word or piece of a word, a glyph's
 // overhang past its advance counted as the layout counts it) and the same
 // greedy filling, row by row. A paragraph it cannot vouch for is refused, and
@@ -51,6 +54,18 @@ private:
         return pair != std::numeric_limits<std::int16_t>::min() ? pair : measureKerning(first, second);
     }
     Fixed measureKerning(int first, int second);
+    // Whether the font draws the pair as one glyph, measured on first use.
+    bool joins(int first, int second)
+    {
+        const std::int8_t known = ligature_[static_cast<std::size_t>(first) * 256 + static_cast<std::size_t>(second)];
+        return known >= 0 ? known != 0 : measureLigature(first, second);
+    }
+    bool measureLigature(int first, int second);
+    // A glyph of the paragraph: a slot, or a joined pair of slots.
+    static std::uint32_t Joined(int first, int second) { return 0x10000u | (std::uint32_t(first) << 8) | std::uint32_t(second); }
+    QString textOf(std::uint32_t glyph) const;
+    // The kerning between two glyphs of which one at least is a joined pair.
+    Fixed glyphKerning(std::uint32_t first, std::uint32_t second);
 
     QFont font_;
     Fixed width_;
@@ -62,6 +77,11 @@ private:
     std::array<Fixed, 257> advance_;
     std::array<Fixed, 257> overhang_;  // how far the glyph reaches past its advance
     std::vector<std::int16_t> kerning_;  // 256 x 256 pairs, in 1/64 pixel
+    std::vector<std::int8_t> ligature_;  // 256 x 256 pairs: 1 joined, 0 not, -1 not yet measured
+    std::unordered_map<std::uint32_t, Fixed> joined_;               // advances, by Joined(first, second)
+    std::unordered_map<std::uint64_t, Fixed> joinedKerning_;         // by both glyphs
+    std::vector<Fixed> overhangs_;       // scratch: per character, the overhang of the glyph it ends
+    std::vector<std::uint8_t> second_;   // scratch: 1 where a character is the second of a joined pair
     std::vector<int> slots_;             // scratch: the paragraph's slots
     std::vector<Fixed> advances_;        // scratch: their advances with kerning
     std::vector<qsizetype> opportunities_;  // scratch: where a word may break

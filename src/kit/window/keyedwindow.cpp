@@ -20,7 +20,15 @@
 
 namespace kit {
 
-void PreferImagesThroughConnection() { setenv("QT_XCB_NO_MITSHM", "1", 0); }
+bool PreferImagesThroughConnection()
+{
+    if (std::getenv("QT_XCB_NO_MITSHM"))
+        return false;
+    return setenv("QT_XCB_NO_MITSHM", "1", 1) == 0;
+}
+
+// Qt's own threads read the environment under Qt's lock, which qunsetenv takes.
+void KeepImageChoiceToThisProcess() { qunsetenv("QT_XCB_NO_MITSHM"); }
 
 QPoint CenterOnDesktop(QSize window, QSize desktop)
 {

@@ -10,14 +10,20 @@ namespace kit {
 
 class KeyPass;
 
-// Call before the application object is made. On an X server, painted areas
-// then reach it through the connection itself rather than through shared
-// memory: Qt waits for the server to finish reading a shared picture before
-// painting over the same place again, a round trip at every frame for a window
-// that repaints one small area at the screen's rate. Such a frame is a few
-// kilobytes on the connection. A choice the user made (QT_XCB_NO_MITSHM set)
-// stands.
-void PreferImagesThroughConnection();
+// Call before the application object is made and before any thread starts. On
+// an X server, painted areas then reach it through the connection itself
+// rather than through shared memory: Qt waits for the server to finish reading
+// a shared picture before painting over the same place again, a round trip at
+// every frame for a window that repaints one small area at the screen's rate.
+// Such a frame is a few kilobytes on the connection. A choice the user made
+// (QT_XCB_NO_MITSHM set) stands; returns whether the choice was made here.
+bool PreferImagesThroughConnection();
+
+// Call once the application object is made (Qt has read the choice then) and
+// before any thread of the program's own starts, when PreferImagesThroughConnection
+// made the choice: the choice stays this process's, and the processes it
+// starts do not inherit it.
+void KeepImageChoiceToThisProcess();
 
 // Where a window of this size goes the first time it is shown: the centre of
 // the desktop measured from (0, 0), fractions dropped, never negative.

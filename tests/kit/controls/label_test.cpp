@@ -24,8 +24,12 @@ TEST(Label, OnAnOpaqueBackgroundShowsWhatItWouldDraw)
     kit::Label twin(nullptr, "1");
     twin.setFont(kit::Font("Arial", 64, true));
 
+    // Drawn at the screen's scale, as the grab is: the kept picture is used at
+    // whole scales, the letters are drawn where they fall at fractional ones.
     auto expectSame = [&](const char* what) {
-        QImage drawn(twin.size(), QImage::Format_RGB32);
+        const qreal dpr = twin.devicePixelRatioF();
+        QImage drawn((QSizeF(twin.size()) * dpr).toSize(), QImage::Format_RGB32);
+        drawn.setDevicePixelRatio(dpr);
         drawn.fill(Qt::black);
         twin.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_EQ(Shown(reel), drawn) << what;
@@ -65,22 +69,26 @@ TEST(Label, TheWindowShowsTheLatestText)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* store = window.backingStore();
     ASSERT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+    // The label's place in the window's device pixels, as a grab of it measures them.
     auto onWindow = [&] {
-        QTest::qWait(50);
         const auto* image = static_cast<const QImage*>(store->paintDevice());
-        return image->copy(QRect(reel.pos(), reel.size())).convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = image->devicePixelRatio();
+        const QRect area((QPointF(reel.pos()) * dpr).toPoint(), (QSizeF(reel.size()) * dpr).toSize());
+        return image->copy(area).convertToFormat(QImage::Format_RGB32);
     };
+    // The window shows the label's latest text once the repaint it asked for has come.
+    auto showsLatest = [&] { return QTest::qWaitFor([&] { return onWindow() == Shown(reel); }, 5000); };
 
     for (const char* text : {"1", "7", "4"})
         reel.setText(text);
-    EXPECT_EQ(onWindow(), Shown(reel)) << "three texts before a repaint";
+    EXPECT_TRUE(showsLatest()) << "three texts before a repaint";
 
     reel.hide();
     reel.setText("8");
     reel.show();
-    EXPECT_EQ(onWindow(), Shown(reel)) << "a text set while hidden";
+    EXPECT_TRUE(showsLatest()) << "a text set while hidden";
     reel.setText("2");
-    EXPECT_EQ(onWindow(), Shown(reel)) << "the next text after that";
+    EXPECT_TRUE(showsLatest()) << "the next text after that";
 
     // Single characters are measured once per font.
     reel.setText("1");

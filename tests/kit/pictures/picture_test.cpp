@@ -441,15 +441,20 @@ TEST(IcoReader, OnlyThePartTheAreaShowsIsDecoded)
     EXPECT_EQ(whole.Decode(kArea), std::optional<std::string>("Icon image is not valid"));
 }
 
-TEST(IcoReader, LeavesTheProgramsImageAllocationLimitAlone)
+// The program-wide limit of Qt's image reading neither stops nor is changed by
+// an icon's PNG image: a 1024 x 1024 one (4 MB decoded) shows under a limit of
+// 1 MB.
+TEST(IcoReader, PngImagesShowWhateverTheProgramsImageAllocationLimit)
 {
     const int limit = QImageReader::allocationLimit();
-    Pixels(kit::IcoReader().Read(Ico({PngIconImage(16, 0xFFFF0000)})), kArea);
-    EXPECT_EQ(QImageReader::allocationLimit(), limit);
-    QImage large(1024, 1024, QImage::Format_ARGB32);
-    large.fill(0xFF0000FF);
-    const Bytes png = Png(large);
-    EXPECT_FALSE(QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG").isNull());
+    QImageReader::setAllocationLimit(1);
+    const Bytes ico = Ico({PngIconImage(1024, 0xFFFF0000)});
+    const QImage shown = Pixels(kit::IcoReader().Read(ico), kArea);
+    EXPECT_EQ(QImageReader::allocationLimit(), 1);
+    QImageReader::setAllocationLimit(limit);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(0, 0), R);
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), R);
 }
 
 TEST(IcoReader, MaskMakesPixelsTransparent)

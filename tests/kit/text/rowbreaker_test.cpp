@@ -34,14 +34,16 @@ std::vector<Rows> LaidOutRows(kit::Memo& memo)
 
 QStringList RandomParagraphs(unsigned seed, int count)
 {
-    // Words and signs whose widths, kerning pairs and break rules differ, tabs,
-    // runs of blanks, and words too long for a row.
+    // Words and signs whose widths, kerning pairs, ligatures and break rules
+    // differ, tabs, runs of blanks, and words too long for a row.
     const QStringList pieces = {
         "Ahoj", QString::fromUtf8("světe"), "SOS", "a-b", "13:45", "a/b", "(pozn.)", "Dotaz?ano", "x", "WWWW",
         QString::fromUtf8("Příliš"), QString::fromUtf8("žluťoučký"), "iiii", "-", ",", "1234", "e-mail", "50%",
         QString::fromUtf8("„uvozovky“"), QString::fromUtf8("–"), QString::fromUtf8("a\u00A0b"), "...", "!", "AV",
         "To", "Wa", "Ty", "LT", "f.", "r,", "\t", "tab\t", QString::fromUtf8("ĎÁBELSKÉ"), "yj", "V.A.", "'quoted'",
         QString::fromUtf8("§1"), QString::fromUtf8("×÷"), QString::fromUtf8("ťŤľĽ"),
+        // The font joins f and i, f and l into one glyph each.
+        "file", "flat", "office", "affluent", "fifl", "Office,", "fi-fl", "(fi)", "f", "ff", "ffi", "ffl",
     };
     const QString tooLong(60, QChar('m'));
     std::mt19937 random(seed);
@@ -104,12 +106,7 @@ TEST(RowBreaker, SplitsEveryParagraphItTakesExactlyAsTheBoxLaysItOut)
                     text += "[" + paragraphs[i].mid(row.start, row.length).toStdString() + "]";
                 return text;
             };
-            ASSERT_EQ(rows.size(), want.size()) << "width " << box.width << ", paragraph " << i << ":\n"
-                                                << show(rows) << "\n" << show(want);
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                EXPECT_EQ(rows[r].start, want[r].start) << "paragraph " << i << " row " << r;
-                EXPECT_EQ(rows[r].length, want[r].length) << "paragraph " << i << " row " << r;
-            }
+            EXPECT_EQ(show(rows), show(want)) << "width " << box.width << ", paragraph " << i;
         }
         // Most paragraphs are taken, wrapped ones among them; the rest are laid out.
         EXPECT_GT(taken, paragraphs.size() / 2) << "width " << box.width;

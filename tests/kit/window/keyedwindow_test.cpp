@@ -91,7 +91,7 @@ TEST(KeyedWindow, ChangesFasterThanTheScreenArePaintedOnceAFrameAndTheLastOneAlw
     patch->setGeometry(10, 10, 20, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patch->paints > 0; }, 5000)) << "the first paint";
 
     // A change about every millisecond for a tenth of a second, as the reels
     // at their fastest: at 60 frames a second that is six or seven frames.

@@ -53,14 +53,22 @@ TEST(Timer, TicksReachANestedEventLoop)
     QSignalSpy ticks(&timer, &kit::Timer::timeout);
     timer.start();
     QEventLoop nested;
+    int underInner = 0;
     QTimer::singleShot(0, [&] {
+        // Left after three ticks have reached it, or after a generous limit.
         QEventLoop inner;
-        QTimer::singleShot(40, &inner, &QEventLoop::quit);
+        const auto before = ticks.count();
+        QObject::connect(&timer, &kit::Timer::timeout, &inner, [&] {
+            underInner = int(ticks.count() - before);
+            if (underInner >= 3)
+                inner.quit();
+        });
+        QTimer::singleShot(10000, &inner, &QEventLoop::quit);
         inner.exec();
         nested.quit();
     });
     nested.exec();
-    EXPECT_GE(ticks.count(), 3);
+    EXPECT_GE(underInner, 3);
 }
 
 }  // namespace
