@@ -22,10 +22,14 @@
 //   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe),
 //   each opened in a fresh child of this process: the largest growth of peak
 //   resident memory, and the slowest time against the good photo above
-//   opened the same way. The progressive and arithmetic bombs must be refused.
+//   opened the same way. The progressive and arithmetic bombs must be
+//   refused; the budget_edge_ files are the costliest the JPEG reader's work
+//   budget still decodes, and show.
 // large_ms.*, large_peak_mb.*: real, valid large pictures that must show,
 //   opened the same way: an 8000 x 8000 and a 10000 x 8000 24-bit bitmap
 //   (240 MB), a 20000 x 8000 baseline panorama and a 16384 x 16384 photo.
+// hostile_cpu_ms.*, large_cpu_ms.*: the processor time of the same opens,
+//   which a machine busy with other work inflates less than the time.
 //
 // The program exits 1 when one of its own checks fails: a picture that must
 // show does not, a bomb shows, or the reference disagrees with the viewer.
@@ -45,6 +49,7 @@
 #include <malloc.h>
 #include <string>
 #include <sys/stat.h>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -253,6 +258,9 @@ Bytes GreyProgressive(const std::vector<jpeg_scan_info>& scans)
     return fixtures::Jpeg(recipe);
 }
 
+// A scan script of one scan: the DC coefficients at full precision.
+jpeg_scan_info DcScan() { return jpeg_scan_info{1, {0, 0, 0, 0}, 0, 0, 0, 0}; }
+
 // DC and each AC coefficient alone at half precision, then refinements:
 // 100 scans, the most a file may carry.
 std::vector<jpeg_scan_info> HundredScans()
@@ -442,8 +450,16 @@ long StatusKb(const char* field)
     return kb;
 }
 
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Cost {
     double ms = 0;
+    double cpuMs = 0;  // the child's processor time, which a busy machine inflates less
     double peakMb = 0;
     bool shown = false;
 };
@@ -466,8 +482,10 @@ Cost InChild(const std::function<bool()>& job)
         const long before = StatusKb("VmRSS:");
         Cost c;
         const auto start = Clock::now();
+        const double cpuStart = CpuMs();
         c.shown = job();
         c.ms = Ms(start);
+        c.cpuMs = CpuMs() - cpuStart;
         c.peakMb = static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;
         [[maybe_unused]] const ssize_t written = ::write(fds[1], &c, sizeof c);
         ::_exit(0);
@@ -488,6 +506,7 @@ Cost Best(const std::function<bool()>& job, int runs)
     for (int i = 0; i < runs; ++i) {
         const Cost c = InChild(job);
         best.ms = std::min(best.ms, c.ms);
+        best.cpuMs = i == 0 ? c.cpuMs : std::min(best.cpuMs, c.cpuMs);
         best.peakMb = std::max(best.peakMb, c.peakMb);
         best.shown = c.shown;
     }
@@ -529,6 +548,9 @@ int main(int argc, char** argv)
         {"progressive_grey_100scans_16384x8192.jpg", WithClaimedSize(GreyProgressive(HundredScans()), 16384, 8192)},
         {"progressive_grey_6scans_8192x8192.jpg", WithClaimedSize(GreyProgressive({}), 8192, 8192)},
         {"arithmetic_grey_16384x8192.jpg", WithClaimedSize(GreyArithmetic(), 16384, 8192)},
+        // The costliest files the JPEG reader's work budget still decodes.
+        {"budget_edge_progressive_grey_1scan_8960x8960.jpg", WithClaimedSize(GreyProgressive({DcScan()}), 8960, 8960)},
+        {"budget_edge_arithmetic_grey_4096x4096.jpg", WithClaimedSize(GreyArithmetic(), 4096, 4096)},
         {"zero.bmp", {}},
         {"random.jpg", {}},
         {"pipe.bmp", {}},
@@ -553,6 +575,7 @@ int main(int argc, char** argv)
     for (const Hostile& h : hostile) {
         const Cost c = Best([&] { return viewer.Open(path(h.name)); }, 3);
         std::printf("hostile_ms.%s: %.1f\n", h.name, c.ms);
+        std::printf("hostile_cpu_ms.%s: %.1f\n", h.name, c.cpuMs);
         std::printf("hostile_peak_mb.%s: %.1f\n", h.name, c.peakMb);
         worstMs = std::max(worstMs, c.ms);
         worstPeak = std::max(worstPeak, c.peakMb);
@@ -584,6 +607,7 @@ int main(int argc, char** argv)
         const Cost c = Best([&] { return viewer.Open(file); }, 2);
         std::printf("large_file_mb.%s: %.1f\n", l.name, static_cast<double>(QFileInfo(file).size()) / (1 << 20));
         std::printf("large_ms.%s: %.1f\n", l.name, c.ms);
+        std::printf("large_cpu_ms.%s: %.1f\n", l.name, c.cpuMs);
         std::printf("large_peak_mb.%s: %.1f\n", l.name, c.peakMb);
         QFile::remove(file);
         if (!c.shown) {

@@ -164,8 +164,8 @@ std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at)
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
 }
 
-// What decoding a file whose header has been read costs, in units of about
-// one block's worth of a scan's entropy decoding (see kMaxJpegWorkBlocks):
+// What decoding a file whose header has been read costs, in units of one
+// photo block's worth of a scan's entropy decoding (see kMaxJpegWorkBlocks):
 // each scan the file holds over the blocks of the components it covers, an
 // arithmetic-coded one weighing more, and for a file of several scans the
 // frame's coefficient buffer, whose every block is made, touched and read
@@ -176,9 +176,10 @@ std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at)
 // off is counted whole.
 std::uint64_t DecodingWork(std::span<const std::uint8_t> b, const jpeg_decompress_struct& info)
 {
-    // Measured through this reader: an arithmetic-coded block fed zeros
-    // (a file cut short) costs about 2 us, a Huffman-coded scan's block from
-    // 5 ns (an end-of-band run) to 0.1 us, a block of the buffer 0.5 us.
+    // Measured through this reader on a loaded machine: a Huffman-coded
+    // scan's block costs from 5 ns (an end-of-band run) to 0.15 us (a
+    // photo's), an arithmetic-coded block fed zeros (a file cut short) 3 us,
+    // a block of the buffer, made, zeroed and read back, 0.6 us.
     constexpr std::uint64_t kArithmeticScanBlock = 24, kBufferedBlock = 4;
     auto blocks = [](const jpeg_component_info& c) {
         return static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;

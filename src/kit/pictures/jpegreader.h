@@ -37,13 +37,15 @@ inline constexpr int kMaxJpegScans = 100;
 // Progressive, multi-scan and arithmetic-coded files can cover a huge frame
 // in a few bytes, so their decoding is budgeted by its work: the blocks each
 // scan covers, summed over the scans, and the blocks of the coefficient
-// buffer that a file of several scans needs, each weighted by what it costs.
-// Beyond this the file is refused as too large: no such file then takes
-// much more than half a second on a modest machine, or more memory than a
-// 128 MiB buffer. A progressive photo of 36 million pixels (4:2:0, the
-// codec's usual ten scans) and an arithmetic-coded one of 12 million still
-// fit; a greyscale frame of 16384 x 8192 whose few KB of scans claim every
-// block does not, whatever its scans.
-inline constexpr std::uint64_t kMaxJpegWorkBlocks = 8ull << 20;
+// buffer that a file of several scans needs, each weighted by what it costs
+// (in units of about 0.15 us of a loaded 2-core machine's time). Beyond
+// this the file is refused as too large. The costliest files within it, a
+// single greyscale scan over 1.2 million buffered blocks (150 MB) or an
+// arithmetic-coded frame of a quarter of a million blocks fed zeros, take
+// about 0.8 s of processor time there. A progressive photo of 24 million
+// pixels (4:2:0, the codec's usual ten scans) and an arithmetic-coded one
+// of 10 million still fit; the greyscale frame of 16384 x 8192 whose few KB
+// of scans claim every block does not, whatever its scans.
+inline constexpr std::uint64_t kMaxJpegWorkBlocks = 6ull << 20;
 
 }  // namespace kit
