@@ -274,9 +274,11 @@ inline Bytes Jpeg(const JpegRecipe& recipe)
     return bytes;
 }
 
-// A large greyscale baseline JPEG, written a row at a time: `row(y, into)`
-// fills row y. Quick enough for pictures of a hundred million pixels.
-inline Bytes GreyJpeg(int width, int height, const std::function<void(int y, std::uint8_t* into)>& row)
+// A large baseline JPEG written a row at a time: `row(y, into)` fills row y
+// (one byte a pixel in greyscale, red, green and blue in JCS_RGB). Quick
+// enough for pictures of a hundred million pixels.
+inline Bytes RowJpeg(int width, int height, J_COLOR_SPACE space,
+                     const std::function<void(int y, std::uint8_t* into)>& row)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -287,11 +289,11 @@ inline Bytes GreyJpeg(int width, int height, const std::function<void(int y, std
     jpeg_mem_dest(&cinfo, &out, &outSize);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    cinfo.input_components = 1;
+    cinfo.in_color_space = space;
+    cinfo.input_components = space == JCS_GRAYSCALE ? 1 : 3;
     jpeg_set_defaults(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.input_components));
     while (cinfo.next_scanline < cinfo.image_height) {
         row(static_cast<int>(cinfo.next_scanline), line.data());
         JSAMPROW r = line.data();

@@ -589,7 +589,7 @@ TEST(JpegReader, LargeValidPictureShowsAveragedToTheArea)
     // A real 20000 x 8000 panorama, more pixels than any picture the viewer
     // keeps in memory: a grey checker of 40 and 200 in quadrants. Scaled to
     // an eighth by the codec, then averaged in boxes of 4 x 3.
-    const Bytes jpeg = GreyJpeg(20000, 8000, [](int y, std::uint8_t* row) {
+    const Bytes jpeg = RowJpeg(20000, 8000, JCS_GRAYSCALE, [](int y, std::uint8_t* row) {
         std::fill(row, row + 10000, y < 4000 ? 40 : 200);
         std::fill(row + 10000, row + 20000, y < 4000 ? 200 : 40);
     });
