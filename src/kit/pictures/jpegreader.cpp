@@ -174,7 +174,7 @@ std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at)
 // length, is what such a file's decoding time follows. Scans past the end
 // of the data are never read by the codec and are not counted; a scan cut
 // off is counted whole.
-std::uint64_t DecodingWork(std::span<const std::uint8_t> b, const jpeg_decompress_struct& info)
+std::uint64_t DecodingWork(std::span<const std::uint8_t> b, jpeg_decompress_struct& info)
 {
     // Measured through this reader on a loaded machine: a Huffman-coded
     // scan's block costs from 5 ns (an end-of-band run) to 0.15 us (a
@@ -185,7 +185,7 @@ std::uint64_t DecodingWork(std::span<const std::uint8_t> b, const jpeg_decompres
         return static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
     };
     std::uint64_t work = 0;
-    if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+    if (jpeg_has_multiple_scans(&info))
         for (int i = 0; i < info.num_components; ++i)
             work += kBufferedBlock * blocks(info.comp_info[i]);
     const std::uint64_t scanBlock = info.arith_code ? kArithmeticScanBlock : 1;
