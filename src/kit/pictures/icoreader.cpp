@@ -293,7 +293,6 @@ QImage DecodeDib(std::span<const std::uint8_t> data, QSize area)
 
 }  // namespace
 
-
 Graphic IcoReader::Read(std::vector<std::uint8_t> bytes) const
 {
     if (bytes.size() < 6)
