@@ -270,6 +270,26 @@ TEST_F(Pixmora, JpegDecodeErrorIsShownOnceAndLeavesTheAreaEmpty)
     EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ".");
 }
 
+TEST_F(Pixmora, ProgressiveFileOfHugeWorkIsRefusedOnceAsTooLarge)
+{
+    // A few KB of greyscale progressive scans over a frame that claims
+    // 16384 x 8192 pixels: every scan a pass over two million blocks.
+    JpegRecipe recipe;
+    recipe.space = JCS_GRAYSCALE;
+    recipe.progressive = true;
+    recipe.width = recipe.height = 64;
+    recipe.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    open(file("red.bmp", redBmp));
+    const QString bomb = file("bomb.jpg", WithClaimedSize(Jpeg(recipe), 16384, 8192));
+    open(bomb);
+    EXPECT_EQ(page.Edit1->text(), bomb);
+    EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
+    page.repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes("error box").size(), 1u);
+    EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + ".");
+}
+
 TEST_F(Pixmora, CancelledDialogChangesNothing)
 {
     const QString shown = file("red.bmp", redBmp);
