@@ -5,22 +5,42 @@
 //   photo-like JPEG (noise on gradients, quality 90, 4:2:0) through the
 //   viewer's readers and picture area, against the reference: the same file
 //   read with read(2) into a reused buffer and decoded by libjpeg-turbo itself
-//   at the DCT scale that still covers the area (1/8 here), with the library's
-//   default settings, into a reused pixel buffer. Best of alternating runs in
-//   this process.
+//   at the DCT scale that still covers the area, which the reference works out
+//   from the area on its own (1/8 for this photo), with the library's default
+//   settings, into a reused pixel buffer. Best of alternating runs in this
+//   process. Both must agree on the picture: the mean colour of the viewer's
+//   decoded picture and of the reference's pixels, within 2 levels.
+// x_copy_area_ms, x_copy_vs_first_paint: painting on an X server goes over
+//   the connection (no shared memory), so a shown area costs one more copy
+//   that the figures above leave out: 577 x 266 pixels of 32 bits sent with
+//   XPutImage to a window on a private Xvfb and waited for (XSync), best of
+//   runs, and its share of the first paint. Only printed when Xvfb starts.
 // hostile_peak_mb, hostile_worst_ms_vs_good_photo: files made to cost far
-//   more than their size (run-length bitmaps and progressive JPEGs claiming
-//   huge frames, icons holding huge PNGs, /dev/zero, /dev/urandom, a named
-//   pipe), each opened in a fresh child of this process: the largest growth
-//   of peak resident memory, and the slowest time against the good photo
-//   above opened the same way.
-// big_bitmap_ms, big_bitmap_peak_mb: an 8000 x 8000 24-bit bitmap, which
-//   must still show, opened the same way.
+//   more than their size (run-length bitmaps and progressive or
+//   arithmetic-coded JPEGs claiming huge frames, among them greyscale
+//   progressive ones of a few KB with 6 and 100 scans over 16384 x 8192
+//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe),
+//   each opened in a fresh child of this process: the largest growth of peak
+//   resident memory, and the slowest time against the good photo above
+//   opened the same way. The progressive and arithmetic bombs must be
+//   refused; the budget_edge_ files are the costliest the JPEG reader's work
+//   budget still decodes, and show.
+// large_ms.*, large_peak_mb.*: real, valid large pictures that must show,
+//   opened the same way: an 8000 x 8000 and a 10000 x 8000 24-bit bitmap
+//   (240 MB), a 20000 x 8000 baseline panorama and a 16384 x 16384 photo.
+// hostile_cpu_ms.*, large_cpu_ms.*: the processor time of the same opens,
+//   which a machine busy with other work inflates less than the time.
+//
+// The program exits 1 when one of its own checks fails: a picture that must
+// show does not, a bomb shows, or the reference disagrees with the viewer.
 //   pixmora_bench        (every file is made here, in a temporary folder)
 #include <QApplication>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +49,7 @@
 #include <malloc.h>
 #include <string>
 #include <sys/stat.h>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,10 +57,13 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "core/errors.h"
-#include "kit/pictures/jpegreader.h"
 #include "kit/pictures/picturereaders.h"
 #include "picture_fixtures.h"
+#include "private_xserver.h"
 #include "kit/controls/pictureview.h"
 
 namespace {
@@ -187,6 +211,91 @@ Bytes PhotoJpeg(int width, int height, int quality, bool progressive)
     return bytes;
 }
 
+// A 24-bit bitmap of noise on gradients, written a band of rows at a time,
+// so that a 240 MB picture never sits in this process's memory.
+bool SaveBitmap24(const QString& path, int width, int height)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
+    Bytes head = Bitmap(width, height, 24, 0, 0, {});
+    const std::uint64_t fileSize = head.size() + stride * static_cast<std::uint64_t>(height);
+    for (int i = 0; i < 4; ++i)
+        head[static_cast<std::size_t>(2 + i)] = static_cast<std::uint8_t>(fileSize >> (8 * i));
+    bool ok = f.write(reinterpret_cast<const char*>(head.data()), static_cast<qint64>(head.size())) ==
+              static_cast<qint64>(head.size());
+    Bytes band(static_cast<std::size_t>(stride) * 64);
+    std::uint32_t noise = 1;
+    for (int y = 0; y < height && ok; y += 64) {
+        const int rows = std::min(64, height - y);
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* row = band.data() + stride * static_cast<std::size_t>(r);
+            for (int x = 0; x < width; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                const int n = static_cast<int>((noise >> 16) & 15);
+                row[3 * x] = static_cast<std::uint8_t>(((x + y + r) / 40 * 16 + n) & 255);
+                row[3 * x + 1] = static_cast<std::uint8_t>(((y + r) * 255 / height + n) & 255);
+                row[3 * x + 2] = static_cast<std::uint8_t>((x * 255 / width + n) & 255);
+            }
+        }
+        const auto bytes = static_cast<qint64>(stride) * rows;
+        ok = f.write(reinterpret_cast<const char*>(band.data()), bytes) == bytes;
+    }
+    return ok;
+}
+
+// A greyscale progressive JPEG of 64 x 64 pixels with the given scan script
+// (the codec's own, six scans, when empty).
+Bytes GreyProgressive(const std::vector<jpeg_scan_info>& scans)
+{
+    fixtures::JpegRecipe recipe;
+    recipe.width = recipe.height = 64;
+    recipe.space = JCS_GRAYSCALE;
+    recipe.progressive = scans.empty();
+    recipe.scans = scans;
+    recipe.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    return fixtures::Jpeg(recipe);
+}
+
+// A scan script of one scan: the DC coefficients at full precision.
+jpeg_scan_info DcScan() { return jpeg_scan_info{1, {0, 0, 0, 0}, 0, 0, 0, 0}; }
+
+// DC and each AC coefficient alone at half precision, then refinements:
+// 100 scans, the most a file may carry.
+std::vector<jpeg_scan_info> HundredScans()
+{
+    auto scan = [](int ss, int se, int ah, int al) { return jpeg_scan_info{1, {0, 0, 0, 0}, ss, se, ah, al}; };
+    std::vector<jpeg_scan_info> scans = {scan(0, 0, 0, 1)};
+    for (int k = 1; k < 64; ++k)
+        scans.push_back(scan(k, k, 0, 1));
+    scans.push_back(scan(0, 0, 1, 0));
+    for (int k = 1; k <= 35; ++k)
+        scans.push_back(scan(k, k, 1, 0));
+    return scans;
+}
+
+// An arithmetic-coded greyscale JPEG of 64 x 64 pixels.
+Bytes GreyArithmetic()
+{
+    fixtures::JpegRecipe recipe;
+    recipe.width = recipe.height = 64;
+    recipe.space = JCS_GRAYSCALE;
+    recipe.arithmetic = true;
+    recipe.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    return fixtures::Jpeg(recipe);
+}
+
+// The numerator M of the smallest DCT scale M/8 at which libjpeg's output,
+// ceil(side * M / 8) on each axis, still covers the area; 8 when none does.
+int CoveringScale(int width, int height, QSize area)
+{
+    for (int m = 1; m < 8; ++m)
+        if ((width * m + 7) / 8 >= area.width() && (height * m + 7) / 8 >= area.height())
+            return m;
+    return 8;
+}
+
 // The reference: the file read into a reused buffer and decoded by
 // libjpeg-turbo at the scale that covers the area, into reused pixels.
 class LibjpegScaled {
@@ -212,8 +321,8 @@ public:
         jpeg_create_decompress(&cinfo);
         jpeg_mem_src(&cinfo, file_.data(), static_cast<unsigned long>(filled));
         jpeg_read_header(&cinfo, TRUE);
-        cinfo.scale_num = static_cast<unsigned>(kit::JpegReader::ScaleFor(
-            QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)), kArea));
+        cinfo.scale_num = static_cast<unsigned>(
+            CoveringScale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), kArea));
         cinfo.scale_denom = 8;
         cinfo.out_color_space = JCS_EXT_BGRX;
         jpeg_start_decompress(&cinfo);
@@ -225,15 +334,86 @@ public:
                 rows[i] = pixels_.data() + stride * std::min<std::size_t>(cinfo.output_scanline + i, cinfo.output_height - 1);
             jpeg_read_scanlines(&cinfo, rows, 16);
         }
-        const QSize size(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+        size_ = QSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+        scale_ = static_cast<int>(cinfo.scale_num);
         jpeg_finish_decompress(&cinfo);
         jpeg_destroy_decompress(&cinfo);
-        return size;
+        return size_;
+    }
+
+    int scale() const { return scale_; }
+
+    // The mean of each channel of the last pixels decoded, red first.
+    std::array<double, 3> MeanColour() const
+    {
+        std::array<double, 3> sum{};
+        const std::size_t n = static_cast<std::size_t>(size_.width()) * static_cast<std::size_t>(size_.height());
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                sum[c] += pixels_[4 * i + 2 - c];
+        for (double& v : sum)
+            v /= static_cast<double>(n);
+        return sum;
     }
 
 private:
     Bytes file_, pixels_;
+    QSize size_;
+    int scale_ = 0;
 };
+
+std::array<double, 3> MeanColour(const QImage& image)
+{
+    std::array<double, 3> sum{};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            sum[0] += qRed(row[x]);
+            sum[1] += qGreen(row[x]);
+            sum[2] += qBlue(row[x]);
+        }
+    }
+    for (double& v : sum)
+        v /= static_cast<double>(image.width()) * image.height();
+    return sum;
+}
+
+// The copy of a shown area to an X server without shared memory: 577 x 266
+// pixels of 32 bits through XPutImage, waited for; the best of `runs` in ms,
+// or a negative figure when the server cannot be reached.
+double XCopyAreaMs(const std::string& display, int runs)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return -1;
+    const int screen = DefaultScreen(x);
+    const Window window = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, static_cast<unsigned>(kArea.width()),
+                                              static_cast<unsigned>(kArea.height()), 0, 0, 0);
+    XSelectInput(x, window, ExposureMask);
+    XMapWindow(x, window);
+    XEvent event;
+    XWindowEvent(x, window, ExposureMask, &event);
+    QImage pixels(kArea, QImage::Format_RGB32);
+    pixels.fill(qRgb(40, 120, 200));
+    XImage* image = XCreateImage(x, DefaultVisual(x, screen), static_cast<unsigned>(DefaultDepth(x, screen)), ZPixmap,
+                                 0, reinterpret_cast<char*>(pixels.bits()), static_cast<unsigned>(kArea.width()),
+                                 static_cast<unsigned>(kArea.height()), 32, static_cast<int>(pixels.bytesPerLine()));
+    const GC gc = DefaultGC(x, screen);
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        XPutImage(x, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(kArea.width()),
+                  static_cast<unsigned>(kArea.height()));
+        XSync(x, False);
+        best = std::min(best, Ms(start));
+    }
+    image->data = nullptr;  // the pixels are the QImage's
+    XDestroyImage(image);
+    XDestroyWindow(x, window);
+    XCloseDisplay(x);
+    return best;
+}
+
 
 // What the viewer does with a chosen file, up to the painted area: the box
 // for a failure would follow at once.
@@ -270,8 +450,16 @@ long StatusKb(const char* field)
     return kb;
 }
 
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Cost {
     double ms = 0;
+    double cpuMs = 0;  // the child's processor time, which a busy machine inflates less
     double peakMb = 0;
     bool shown = false;
 };
@@ -294,8 +482,10 @@ Cost InChild(const std::function<bool()>& job)
         const long before = StatusKb("VmRSS:");
         Cost c;
         const auto start = Clock::now();
+        const double cpuStart = CpuMs();
         c.shown = job();
         c.ms = Ms(start);
+        c.cpuMs = CpuMs() - cpuStart;
         c.peakMb = static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;
         [[maybe_unused]] const ssize_t written = ::write(fds[1], &c, sizeof c);
         ::_exit(0);
@@ -316,6 +506,7 @@ Cost Best(const std::function<bool()>& job, int runs)
     for (int i = 0; i < runs; ++i) {
         const Cost c = InChild(job);
         best.ms = std::min(best.ms, c.ms);
+        best.cpuMs = i == 0 ? c.cpuMs : std::min(best.cpuMs, c.cpuMs);
         best.peakMb = std::max(best.peakMb, c.peakMb);
         best.shown = c.shown;
     }
@@ -352,6 +543,14 @@ int main(int argc, char** argv)
         {"progressive_16384x16384.jpg", WithClaimedSize(smallProgressive, 16384, 16384)},
         {"progressive_16384x8192.jpg", WithClaimedSize(smallProgressive, 16384, 8192)},
         {"baseline_16384x8192.jpg", WithClaimedSize(PhotoJpeg(64, 64, 90, false), 16384, 8192)},
+        {"baseline_65500x65500.jpg", WithClaimedSize(PhotoJpeg(64, 64, 90, false), 65500, 65500)},
+        {"progressive_grey_6scans_16384x8192.jpg", WithClaimedSize(GreyProgressive({}), 16384, 8192)},
+        {"progressive_grey_100scans_16384x8192.jpg", WithClaimedSize(GreyProgressive(HundredScans()), 16384, 8192)},
+        {"progressive_grey_6scans_8192x8192.jpg", WithClaimedSize(GreyProgressive({}), 8192, 8192)},
+        {"arithmetic_grey_16384x8192.jpg", WithClaimedSize(GreyArithmetic(), 16384, 8192)},
+        // The costliest files the JPEG reader's work budget still decodes.
+        {"budget_edge_progressive_grey_1scan_8960x8960.jpg", WithClaimedSize(GreyProgressive({DcScan()}), 8960, 8960)},
+        {"budget_edge_arithmetic_grey_4096x4096.jpg", WithClaimedSize(GreyArithmetic(), 4096, 4096)},
         {"zero.bmp", {}},
         {"random.jpg", {}},
         {"pipe.bmp", {}},
@@ -371,27 +570,51 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the photo did not show\n");
         return 1;
     }
+    bool checksHold = true;
     double worstMs = 0, worstPeak = 0;
     for (const Hostile& h : hostile) {
         const Cost c = Best([&] { return viewer.Open(path(h.name)); }, 3);
         std::printf("hostile_ms.%s: %.1f\n", h.name, c.ms);
+        std::printf("hostile_cpu_ms.%s: %.1f\n", h.name, c.cpuMs);
         std::printf("hostile_peak_mb.%s: %.1f\n", h.name, c.peakMb);
         worstMs = std::max(worstMs, c.ms);
         worstPeak = std::max(worstPeak, c.peakMb);
+        const std::string name = h.name;
+        const bool bomb = name.rfind("progressive_grey_", 0) == 0 || name.rfind("arithmetic_", 0) == 0;
+        if (bomb && c.shown) {
+            std::fprintf(stderr, "%s showed: its work is beyond any budget\n", h.name);
+            checksHold = false;
+        }
     }
 
-    // A large real bitmap still shows, within the same budget.
-    {
-        const int side = 8000;
-        const std::size_t stride = side * 3;
-        Bytes pixels(stride * side);
-        std::uint32_t noise = 1;
-        for (std::size_t i = 0; i < pixels.size(); i += 61)
-            pixels[i] = static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
-        Save(path("big.bmp"), Bitmap(side, side, 24, 0, 0, pixels));
+    // Large real pictures show, within the same budget; each file is made
+    // just before it is opened and removed after, so only one is kept at once.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    } large[] = {
+        {"bitmap_8000x8000.bmp", [](const QString& p) { return SaveBitmap24(p, 8000, 8000); }},
+        {"bitmap_10000x8000.bmp", [](const QString& p) { return SaveBitmap24(p, 10000, 8000); }},
+        {"panorama_20000x8000.jpg", [](const QString& p) { return Save(p, PhotoJpeg(20000, 8000, 90, false)); }},
+        {"photo_16384x16384.jpg", [](const QString& p) { return Save(p, PhotoJpeg(16384, 16384, 90, false)); }},
+    };
+    for (const auto& l : large) {
+        const QString file = path(l.name);
+        if (!l.make(file)) {
+            std::fprintf(stderr, "%s could not be written\n", l.name);
+            return 1;
+        }
+        const Cost c = Best([&] { return viewer.Open(file); }, 2);
+        std::printf("large_file_mb.%s: %.1f\n", l.name, static_cast<double>(QFileInfo(file).size()) / (1 << 20));
+        std::printf("large_ms.%s: %.1f\n", l.name, c.ms);
+        std::printf("large_cpu_ms.%s: %.1f\n", l.name, c.cpuMs);
+        std::printf("large_peak_mb.%s: %.1f\n", l.name, c.peakMb);
+        QFile::remove(file);
+        if (!c.shown) {
+            std::fprintf(stderr, "%s did not show\n", l.name);
+            checksHold = false;
+        }
     }
-    const Cost big = Best([&] { return viewer.Open(path("big.bmp")); }, 3);
-    QFile::remove(path("big.bmp"));
 
     // Load and first paint against libjpeg-turbo's own scaled decode.
     LibjpegScaled reference;
@@ -399,23 +622,45 @@ int main(int argc, char** argv)
     for (int i = 0; i < 11; ++i) {
         viewer.view.setGraphic(kit::Graphic());
         auto start = Clock::now();
-        if (!viewer.Open(photo))
+        if (!viewer.Open(photo)) {
+            std::fprintf(stderr, "the photo did not show\n");
             return 1;
+        }
         ours = std::min(ours, Ms(start));
         start = Clock::now();
         reference.Decode(photo);
         theirs = std::min(theirs, Ms(start));
     }
+    // The same picture on both sides: the reference at an eighth, and the
+    // viewer's decoded picture of the same mean colour.
+    const auto mine = MeanColour(viewer.view.graphic().image()), codec = reference.MeanColour();
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(mine[c] - codec[c]) > 2) {
+            std::fprintf(stderr, "the reference's picture differs from the viewer's (channel %zu: %.1f, %.1f)\n", c,
+                         codec[c], mine[c]);
+            checksHold = false;
+        }
+    if (reference.scale() != 1) {
+        std::fprintf(stderr, "the reference decoded the photo at %d/8, not 1/8\n", reference.scale());
+        checksHold = false;
+    }
 
     std::printf("first_paint_ms: %.1f\n", ours);
     std::printf("libjpeg_scaled_ms: %.1f\n", theirs);
     std::printf("ratio_first_paint_vs_libjpeg_scaled: %.3f\n", ours / theirs);
+    {
+        const PrivateXServer server;
+        const double copy = server.display().empty() ? -1 : XCopyAreaMs(server.display(), 21);
+        if (copy >= 0) {
+            std::printf("x_copy_area_ms: %.2f\n", copy);
+            std::printf("x_copy_vs_first_paint: %.3f\n", copy / ours);
+        } else {
+            std::fprintf(stderr, "no private X server: the copy to it is not measured\n");
+        }
+    }
     std::printf("good_photo_ms: %.1f\n", good.ms);
     std::printf("good_photo_peak_mb: %.1f\n", good.peakMb);
-    std::printf("big_bitmap_shown: %d\n", big.shown ? 1 : 0);
-    std::printf("big_bitmap_ms: %.1f\n", big.ms);
-    std::printf("big_bitmap_peak_mb: %.1f\n", big.peakMb);
     std::printf("hostile_peak_mb: %.1f\n", worstPeak);
     std::printf("hostile_worst_ms_vs_good_photo: %.3f\n", worstMs / good.ms);
-    return 0;
+    return checksHold ? 0 : 1;
 }

@@ -102,6 +102,17 @@ int main(int argc, char** argv)
     grey.space = JCS_GRAYSCALE;
     grey.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
     Save(jpeg, "grey.jpg", Jpeg(grey));
+    grey.progressive = true;
+    Save(jpeg, "greyprogressiveclaiming.jpg", WithClaimedSize(Jpeg(grey), 16384, 8192));
+    grey.progressive = false;
+    grey.arithmetic = true;
+    grey.restartInterval = 2;
+    Bytes arithmetic = Jpeg(grey);
+    Save(jpeg, "arithmeticclaiming.jpg", WithClaimedSize(arithmetic, 16384, 8192));
+    arithmetic.resize(arithmetic.size() / 3);
+    Save(jpeg, "arithmeticcut.jpg", arithmetic);
+    grey.arithmetic = false;
+    grey.restartInterval = 0;
     JpegRecipe cmyk;
     cmyk.space = JCS_CMYK;
     cmyk.width = cmyk.height = 8;

@@ -135,6 +135,41 @@ TEST_F(Pixmora, JpegIsDecodedAtFirstPaintAndStretched)
     EXPECT_EQ(page.Edit1->text(), path);
 }
 
+TEST_F(Pixmora, LargeValidPicturesAreStretchedToTheWholeArea)
+{
+    // More pixels than the viewer ever holds: a 12000 x 6000 bitmap of 4 bits
+    // a pixel and a 20000 x 8000 JPEG panorama, both of the four quadrants.
+    Dib quadrants;
+    quadrants.width = 12000;
+    quadrants.height = 6000;
+    quadrants.bits = 4;
+    quadrants.palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};  // red, green, blue, white
+    quadrants.pixels.resize(6000u * 6000u);
+    for (int stored = 0; stored < 6000; ++stored) {  // rows are stored bottom-up
+        const std::uint8_t left = stored < 3000 ? 0x22 : 0x00, right = stored < 3000 ? 0x33 : 0x11;
+        std::uint8_t* row = quadrants.pixels.data() + 6000u * static_cast<unsigned>(stored);
+        std::fill(row, row + 3000, left);
+        std::fill(row + 3000, row + 6000, right);
+    }
+    const Bytes panorama = RowJpeg(20000, 8000, JCS_RGB, [](int y, std::uint8_t* row) {
+        for (int x = 0; x < 20000; ++x) {
+            const QRgb c = Quadrant(x, y, 20000, 8000);
+            row[3 * x] = static_cast<std::uint8_t>(qRed(c));
+            row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(c));
+            row[3 * x + 2] = static_cast<std::uint8_t>(qBlue(c));
+        }
+    });
+    for (const QString& path : {file("large.bmp", Bmp(quadrants)), file("panorama.jpg", panorama)}) {
+        SCOPED_TRACE(path.toStdString());
+        open(path);
+        EXPECT_EQ(page.Edit1->text(), path);
+        ExpectQuadrantsStretched(area(), 12);
+        EXPECT_LE(page.Image4->graphic().image().width(), 2 * 577);
+        EXPECT_LE(page.Image4->graphic().image().height(), 2 * 266);
+    }
+    EXPECT_TRUE(boxes("error box").empty());
+}
+
 TEST_F(Pixmora, IconIsDrawnUnscaledAtTheTopLeftOnBlack)
 {
     open(file("blue.ico", Ico({SolidIconImage(32, 4, 0x0000FF)})));
@@ -178,13 +213,11 @@ TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
     const QString shown = file("red.bmp", redBmp);
     open(shown);
     const QString missing = dir.filePath("x.bmp");
-    // A run-length bitmap of a few bytes claiming 16384 x 16384 pixels.
+    // A bitmap of a few bytes claiming 16384 x 16384 pixels.
     Dib claim;
     claim.width = claim.height = 16384;
-    claim.bits = 8;
-    claim.compression = 1;
-    claim.pixels = {0, 1};
-    const Bytes hugeRle = Bmp(claim);
+    claim.pixels = {0, 1, 2, 3};
+    const Bytes hugeClaim = Bmp(claim);
     // A named pipe without a writer: opening it must not wait.
     const QString pipe = dir.filePath("pipe.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -200,7 +233,7 @@ TEST_F(Pixmora, FailedLoadKeepsPictureAndName)
         {file("text.jpg", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}),
          "JPEG error #" + std::to_string(JERR_NO_SOI) + "."},
         {pipe, "Cannot open file \"" + pipe.toStdString() + "\". Operation not supported."},
-        {file("claims16384.bmp", hugeRle), "Bitmap image is not valid."},
+        {file("claims16384.bmp", hugeClaim), "Stream read error."},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
@@ -235,6 +268,26 @@ TEST_F(Pixmora, JpegDecodeErrorIsShownOnceAndLeavesTheAreaEmpty)
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes("error box").size(), 1u);
     EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ".");
+}
+
+TEST_F(Pixmora, ProgressiveFileOfHugeWorkIsRefusedOnceAsTooLarge)
+{
+    // A few KB of greyscale progressive scans over a frame that claims
+    // 16384 x 8192 pixels: every scan a pass over two million blocks.
+    JpegRecipe recipe;
+    recipe.space = JCS_GRAYSCALE;
+    recipe.progressive = true;
+    recipe.width = recipe.height = 64;
+    recipe.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    open(file("red.bmp", redBmp));
+    const QString bomb = file("bomb.jpg", WithClaimedSize(Jpeg(recipe), 16384, 8192));
+    open(bomb);
+    EXPECT_EQ(page.Edit1->text(), bomb);
+    EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
+    page.repaint();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes("error box").size(), 1u);
+    EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + ".");
 }
 
 TEST_F(Pixmora, CancelledDialogChangesNothing)

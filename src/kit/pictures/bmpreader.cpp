@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/errors.h"
+#include "kit/pictures/reducer.h"
 
 namespace kit {
 namespace {
@@ -122,141 +123,16 @@ QImage NewImage(std::int64_t width, std::int64_t height, QImage::Format format)
     return image;
 }
 
-// Averages a picture into boxes of kx x ky pixels, the boxes of the last
-// column and row holding what is left. Pixels arrive a visual row at a time,
-// rows in either direction and left to right within a row; a pixel that
-// never arrives counts as black. Only one row of boxes is summed at a time.
-class Reducer {
-public:
-    Reducer(std::int64_t width, std::int64_t height, QSize area) : width_(width), height_(height)
-    {
-        if (!area.isEmpty()) {
-            kx_ = std::max<std::int64_t>(1, width / area.width());
-            ky_ = std::max<std::int64_t>(1, height / area.height());
-        }
-        image_ = NewImage((width + kx_ - 1) / kx_, (height + ky_ - 1) / ky_, QImage::Format_RGB32);
-        sums_.assign(static_cast<std::size_t>(image_.width()) * 3, 0);
-    }
-
-    // Pixels x0 .. x0 + n - 1 of visual row y.
-    void Add(std::int64_t y, std::int64_t x0, const QRgb* pixels, std::int64_t n)
-    {
-        SumBoxes(y, x0, n, [pixels](std::int64_t i, std::uint64_t& r, std::uint64_t& g, std::uint64_t& b) {
-            const QRgb p = pixels[i];
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-        });
-    }
-
-    // n pixels from x0 on in visual row y, stored as blue, green, red bytes
-    // `step` bytes apart: 24-bit rows and 32-bit ones with the usual masks,
-    // summed without unpacking.
-    void AddBgr(std::int64_t y, std::int64_t x0, const std::uint8_t* bgr, std::int64_t n, int step)
-    {
-        SumBoxes(y, x0, n, [bgr, step](std::int64_t i, std::uint64_t& r, std::uint64_t& g, std::uint64_t& b) {
-            const std::uint8_t* p = bgr + i * step;
-            b += p[0];
-            g += p[1];
-            r += p[2];
-        });
-    }
-
-    // The colour table that AddIndexed looks up; an index past its end is black.
-    void UsePalette(std::span<const QRgb> palette)
-    {
-        std::fill(std::begin(colors_), std::end(colors_), qRgb(0, 0, 0));
-        std::copy_n(palette.begin(), std::min<std::size_t>(palette.size(), 256), colors_);
-    }
-
-    // n pixels from x0 on in visual row y, given as 8-bit colour indices.
-    void AddIndexed(std::int64_t y, std::int64_t x0, const std::uint8_t* indices, std::int64_t n)
-    {
-        SumBoxes(y, x0, n, [this, indices](std::int64_t i, std::uint64_t& r, std::uint64_t& g, std::uint64_t& b) {
-            const QRgb c = colors_[indices[i]];
-            r += qRed(c);
-            g += qGreen(c);
-            b += qBlue(c);
-        });
-    }
-
-    // n pixels of one colour from x0 on in visual row y.
-    void Fill(std::int64_t y, std::int64_t x0, std::int64_t n, QRgb color)
-    {
-        MoveTo(y);
-        const std::int64_t end = x0 + n;
-        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
-            const auto count = static_cast<std::uint64_t>(std::min(end, (box + 1) * kx_) - std::max(x0, box * kx_));
-            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
-            sum[0] += count * static_cast<std::uint64_t>(qRed(color));
-            sum[1] += count * static_cast<std::uint64_t>(qGreen(color));
-            sum[2] += count * static_cast<std::uint64_t>(qBlue(color));
-        }
-    }
-
-    QImage Finish()
-    {
-        Flush();
-        return std::move(image_);
-    }
-
-private:
-    // Adds pixels x0 .. x0 + n - 1 of visual row y to their boxes; `add(i, r,
-    // g, b)` adds the channels of the i-th of them.
-    template <typename AddPixel>
-    void SumBoxes(std::int64_t y, std::int64_t x0, std::int64_t n, AddPixel add)
-    {
-        MoveTo(y);
-        const std::int64_t end = x0 + n;
-        for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
-            const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
-            std::uint64_t r = 0, g = 0, b = 0;
-            for (std::int64_t x = from; x < to; ++x)
-                add(x - x0, r, g, b);
-            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
-            sum[0] += r;
-            sum[1] += g;
-            sum[2] += b;
-        }
-    }
-
-    void MoveTo(std::int64_t y)
-    {
-        const std::int64_t row = y / ky_;
-        if (row == row_)
-            return;
-        Flush();
-        row_ = row;
-    }
-
-    void Flush()
-    {
-        if (row_ < 0)
-            return;
-        const std::int64_t rows = std::min(ky_, height_ - row_ * ky_);
-        QRgb* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(row_)));
-        for (int box = 0; box < image_.width(); ++box) {
-            const std::int64_t cols = std::min(kx_, width_ - box * kx_);
-            const auto n = static_cast<std::uint64_t>(cols * rows);
-            std::uint64_t* sum = &sums_[static_cast<std::size_t>(box) * 3];
-            out[box] = qRgb(static_cast<int>((sum[0] + n / 2) / n), static_cast<int>((sum[1] + n / 2) / n),
-                            static_cast<int>((sum[2] + n / 2) / n));
-            sum[0] = sum[1] = sum[2] = 0;
-        }
-        row_ = -1;
-    }
-
-    std::int64_t width_, height_;
-    std::int64_t kx_ = 1, ky_ = 1;
-    QImage image_;
-    std::vector<std::uint64_t> sums_;  // red, green, blue of each box
-    QRgb colors_[256] = {};
-    std::int64_t row_ = -1;
-};
+// True when `bytes` hold the rows of an uncompressed picture, put so that
+// no header can make the product overflow.
+bool RowsFit(const dib::Info& info, std::uint64_t bytes)
+{
+    return static_cast<std::uint64_t>(info.height) <= bytes / info.Stride();
+}
 
 void CheckRowsPresent(const dib::Info& info, std::span<const std::uint8_t> data)
 {
-    if (info.Stride() * static_cast<std::uint64_t>(info.height) > data.size())
+    if (!RowsFit(info, data.size()))
         Truncated();
 }
 
@@ -396,8 +272,6 @@ Info ReadInfo(std::span<const std::uint8_t> b)
     info.height = height < 0 ? -height : height;
     if (info.width <= 0 || info.height <= 0 || info.height > INT32_MAX)
         Invalid();
-    if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height) > kMaxBitmapPixels)
-        Invalid();
 
     const int bits = info.bitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
@@ -507,7 +381,6 @@ QImage DecodeCorner(const Info& info, std::span<const QRgb> palette, std::span<c
 
 }  // namespace dib
 
-std::string BmpReader::InvalidMessage() const { return kInvalidBitmap; }
 
 namespace {
 
@@ -569,11 +442,12 @@ Graphic BmpReader::Load(const QString& path) const
 {
     const PictureFile file(path);
     if (file.size() > kMaxPictureFileBytes)
-        Invalid();
-    // A large uncompressed bitmap is decoded straight from the file, a band
-    // of rows at a time: its pixels never sit in memory whole. The headers
-    // and colour table (at most 14 + 124 + 16 + 1024 bytes) lie within its
-    // first bytes.
+        throw core::Error(TooLargeMessage());
+    // An uncompressed bitmap larger than its headers' first few KiB is decoded
+    // straight from the file, a band of rows at a time: its pixels never sit
+    // in memory whole, and a header that claims more rows than the file holds
+    // fails before anything is read. The headers and colour table (at most
+    // 14 + 124 + 16 + 1024 bytes) lie within those first bytes.
     constexpr std::size_t kHead = 4096;
     if (file.size() > kHead) {
         std::vector<std::uint8_t> head(kHead);
@@ -581,8 +455,8 @@ Graphic BmpReader::Load(const QString& path) const
         const Layout layout = ReadLayout(head, file.size());
         const dib::Info& info = layout.info;
         const std::uint64_t stride = info.Stride();
-        if (!RunLength(info) && stride <= dib::kBandBytes) {
-            if (layout.start + stride * static_cast<std::uint64_t>(info.height) > file.size())
+        if (!RunLength(info)) {
+            if (!RowsFit(info, file.size() - layout.start))
                 Truncated();
             auto fetch = [&](std::int64_t first, std::int64_t count, std::uint8_t* into) {
                 file.ReadAt(layout.start + stride * static_cast<std::uint64_t>(first),
@@ -593,7 +467,7 @@ Graphic BmpReader::Load(const QString& path) const
     }
     auto bytes = file.ReadAll(kMaxPictureFileBytes);
     if (!bytes)
-        Invalid();
+        throw core::Error(TooLargeMessage());
     return Read(std::move(*bytes));
 }
 

@@ -19,26 +19,23 @@ namespace kit {
 // A bitmap is drawn stretched into its area, so a picture larger than the
 // area is decoded reduced: each axis on its own by the largest whole factor
 // that still covers the area, every pixel averaged into its box. The picture
-// then costs what its file holds plus a picture of about the area's size.
+// then costs a band of its rows plus a picture of about the area's size,
+// whatever its width and height; only the file's length is limited
+// (kMaxPictureFileBytes), since every byte of it is read.
 class BmpReader : public PictureReader {
 public:
     // `area` is the size the pictures are drawn at; an empty one keeps every pixel.
     explicit BmpReader(QSize area = {}) : area_(area) {}
 
     Graphic Read(std::vector<std::uint8_t> bytes) const override;
-    std::string InvalidMessage() const override;
     // Reads a large uncompressed bitmap from the file a band of rows at a
-    // time; any other file whole.
+    // time; any other file whole. A file longer than kMaxPictureFileBytes is
+    // refused with TooLargeMessage().
     Graphic Load(const QString& path) const override;
 
 private:
     QSize area_;
 };
-
-// Every pixel of a bitmap is read and averaged, so bitmaps (and icon images
-// stored as bitmaps) have a lower limit than other pictures: 8192 x 8192,
-// which an 8000 x 8000 photo still fits. Beyond it: "Bitmap image is not valid".
-inline constexpr std::uint64_t kMaxBitmapPixels = 1ull << 26;
 
 // The device-independent bitmap inside a bitmap file, shared with the icon
 // reader whose images are stored the same way.

@@ -293,8 +293,6 @@ QImage DecodeDib(std::span<const std::uint8_t> data, QSize area)
 
 }  // namespace
 
-std::string IcoReader::InvalidMessage() const { return kInvalidIcon; }
-
 Graphic IcoReader::Read(std::vector<std::uint8_t> bytes) const
 {
     if (bytes.size() < 6)

@@ -20,7 +20,6 @@ public:
     explicit IcoReader(int screenDepth = 32) : screenDepth_(screenDepth) {}
 
     Graphic Read(std::vector<std::uint8_t> bytes) const override;
-    std::string InvalidMessage() const override;
 
     // The chosen image of an icon file, decoded as far as `area` shows it (an
     // empty area: whole); throws "Icon image is not valid".

@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "core/errors.h"
+#include "kit/pictures/reducer.h"
 
 namespace kit {
 namespace {
@@ -31,10 +32,17 @@ void OnError(j_common_ptr cinfo)
 }
 
 // Warnings are damage the codec tolerates: the picture shows as it comes.
-// Running out of data is noted: from there on the codec only makes filler.
+// Running out of data is noted: past the file's end, or a marker other than
+// a restart marker met inside a scan's data, which the codec then never
+// reads past within the scan (after a restart marker it decodes again).
 void OnMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0 || !cinfo->is_decompressor)
+        return;
+    const int code = cinfo->err->msg_code;
+    const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && marker != 0 && !restart))
         reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
 }
 
@@ -95,11 +103,8 @@ public:
             return false;
         // An empty buffer is the codec's JERR_INPUT_EMPTY.
         jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+        // The codec itself refuses a side beyond its JPEG_MAX_DIMENSION.
         jpeg_read_header(&cinfo_, TRUE);
-        if (static_cast<std::uint64_t>(cinfo_.image_width) * cinfo_.image_height > kMaxPicturePixels) {
-            cinfo_.err->msg_code = JERR_IMAGE_TOO_BIG;
-            return false;
-        }
         return true;
     }
 
@@ -136,9 +141,10 @@ private:
 };
 
 // Adobe's writers store CMYK inverted; every other writer stores it plainly.
-void CmykToRgb(const std::uint8_t* src, QRgb* dst, int width, bool inverted)
+// The colours come out as the codec's BGRX rows.
+void CmykToBgrx(const std::uint8_t* src, std::uint8_t* dst, int width, bool inverted)
 {
-    for (int x = 0; x < width; ++x, src += 4) {
+    for (int x = 0; x < width; ++x, src += 4, dst += 4) {
         int c = src[0], m = src[1], y = src[2], k = src[3];
         if (!inverted) {
             c = 255 - c;
@@ -146,8 +152,70 @@ void CmykToRgb(const std::uint8_t* src, QRgb* dst, int width, bool inverted)
             y = 255 - y;
             k = 255 - k;
         }
-        dst[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+        dst[0] = static_cast<std::uint8_t>(y * k / 255);
+        dst[1] = static_cast<std::uint8_t>(m * k / 255);
+        dst[2] = static_cast<std::uint8_t>(c * k / 255);
+        dst[3] = 255;
     }
+}
+
+std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+// What decoding a file whose header has been read costs, in units of one
+// photo block's worth of a scan's entropy decoding (see kMaxJpegWorkBlocks):
+// each scan the file holds over the blocks of the components it covers, an
+// arithmetic-coded one weighing more, and for a file of several scans the
+// frame's coefficient buffer, whose every block is made, touched and read
+// back whatever the scans hold. A progressive or arithmetic-coded scan can
+// cover a whole frame's blocks in a few bytes, so this, unlike the file's
+// length, is what such a file's decoding time follows. Scans past the end
+// of the data are never read by the codec and are not counted; a scan cut
+// off is counted whole.
+std::uint64_t DecodingWork(std::span<const std::uint8_t> b, jpeg_decompress_struct& info)
+{
+    // Measured through this reader on a loaded machine: a Huffman-coded
+    // scan's block costs from 5 ns (an end-of-band run) to 0.15 us (a
+    // photo's), an arithmetic-coded block fed zeros (a file cut short) 3 us,
+    // a block of the buffer, made, zeroed and read back, 0.6 us.
+    constexpr std::uint64_t kArithmeticScanBlock = 24, kBufferedBlock = 4;
+    auto blocks = [](const jpeg_component_info& c) {
+        return static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
+    };
+    std::uint64_t work = 0;
+    if (jpeg_has_multiple_scans(&info))
+        for (int i = 0; i < info.num_components; ++i)
+            work += kBufferedBlock * blocks(info.comp_info[i]);
+    const std::uint64_t scanBlock = info.arith_code ? kArithmeticScanBlock : 1;
+    std::size_t at = 2;  // past the start of image
+    while (at + 1 < b.size()) {
+        // The next marker: a 0xFF not followed by a stuffed zero, a fill byte
+        // or a restart marker, which all sit inside entropy-coded data.
+        const auto* ff = static_cast<const std::uint8_t*>(std::memchr(b.data() + at, 0xFF, b.size() - at));
+        if (!ff)
+            break;
+        at = static_cast<std::size_t>(ff - b.data()) + 1;
+        if (at >= b.size())
+            break;
+        const std::uint8_t marker = b[at];
+        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            continue;
+        if (marker == 0xD9 || at + 3 > b.size())  // end of image, or of the file
+            break;
+        if (marker == 0xDA && at + 4 <= b.size()) {  // start of scan: the components it covers
+            const int count = b[at + 3];
+            for (int k = 0; k < count && at + 4 + 2 * static_cast<std::size_t>(k) < b.size(); ++k) {
+                const int id = b[at + 4 + 2 * static_cast<std::size_t>(k)];
+                for (int i = 0; i < info.num_components; ++i)
+                    if (info.comp_info[i].component_id == id)
+                        work += scanBlock * blocks(info.comp_info[i]);
+            }
+        }
+        at += 1 + Be16(b, at + 1);
+    }
+    return work;
 }
 
 }  // namespace
@@ -171,44 +239,50 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area)
     if (!d.ReadHeader())
         Fail(d.code());
     jpeg_decompress_struct& info = d.info();
+    // A sequential Huffman-coded file costs at least a bit or two a block, so
+    // its work follows its length; any other can ask for far more.
+    const bool oneScan = !jpeg_has_multiple_scans(&info);
+    if ((!oneScan || info.arith_code) && DecodingWork(bytes, info) > kMaxJpegWorkBlocks)
+        Fail(JERR_IMAGE_TOO_BIG);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    const J_COLOR_SPACE out = cmyk ? JCS_CMYK : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     const int scale = ScaleFor(QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), area);
-    if (!d.Start(scale, out))
+    if (!d.Start(scale, cmyk ? JCS_CMYK : JCS_EXT_BGRX))
         Fail(d.code());
 
+    // The rows are averaged into the picture as they come, so a picture
+    // larger than its area, even after the codec's scaling, never sits in
+    // memory whole; one that fits keeps the codec's very pixels.
     const int width = static_cast<int>(info.output_width), height = static_cast<int>(info.output_height);
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        throw std::bad_alloc();
-    std::vector<std::uint8_t> cmykRow(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
-    // A single-scan file decodes as its data come. Once they have run out,
-    // every block after is the codec's filler (all coefficients zero), so
-    // every row after is the same: the rows are decoded to the end of the
-    // next band of blocks, which is filler throughout, and its last row is
-    // copied down. A file that claims far more rows than it holds then costs
-    // what it holds.
-    const bool oneScan = !jpeg_has_multiple_scans(&info);
+    Reducer out(width, height, area);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4), cmykRow(cmyk ? row.size() : 0);
+    // A single-scan Huffman-coded file decodes as its data come. Once they
+    // have run out, the codec decodes no more and every block after is
+    // filler (all coefficients zero, also past a restart marker), so every
+    // row after is the same: the rows are decoded to the end of the next
+    // band of blocks, which is filler throughout, and its last row stands for
+    // the rest. A file that claims far more rows than it holds then costs what
+    // it holds. The arithmetic decoder goes on decoding the zero bytes it is
+    // then fed, which is no filler: such a file is decoded to its end.
+    const bool filler = oneScan && !info.arith_code;
     const int band = info.max_v_samp_factor * info.min_DCT_scaled_size;
     int fillerRow = -1;
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (!d.ReadRow(cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(row)))
+        if (!d.ReadRow(cmyk ? cmykRow.data() : row.data()))
             Fail(d.code());
         if (cmyk)
-            CmykToRgb(cmykRow.data(), row, width, info.saw_Adobe_marker);
-        if (oneScan && fillerRow < 0 && d.dataEnded())
+            CmykToBgrx(cmykRow.data(), row.data(), width, info.saw_Adobe_marker);
+        if (filler && fillerRow < 0 && d.dataEnded())
             fillerRow = (y / band + 3) * band - 1;
         if (y == fillerRow) {
-            for (int below = y + 1; below < height; ++below)
-                std::memcpy(image.scanLine(below), row, static_cast<std::size_t>(width) * 4);
+            out.AddBgrRows(y, height - y, 0, row.data(), width, 4);
             break;
         }
+        out.AddBgr(y, 0, row.data(), width, 4);
     }
-    return image;
+    return out.Finish();
 }
 
-std::string JpegReader::InvalidMessage() const { return "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG); }
+std::string JpegReader::TooLargeMessage() const { return "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG); }
 
 Graphic JpegReader::Read(std::vector<std::uint8_t> bytes) const
 {

@@ -9,14 +9,18 @@ namespace kit {
 
 // JPEG files through libjpeg. The load reads the header only (a 0-byte file
 // not even that); the pixels are decoded when the picture is first drawn, at
-// the smallest scale that still covers the area. The codec's errors read
+// the smallest scale that still covers the area, and rows that still exceed
+// it are averaged into boxes as they come (see Reducer), so memory follows
+// the area whatever the frame's size. The codec's errors read
 // "JPEG error #<its message code>"; its warnings (damage it can live with) are
 // ignored and show as a damaged picture. Greyscale, CMYK (Adobe's inverted
 // form included) and progressive files are drawn in their right colours.
 class JpegReader : public PictureReader {
 public:
     Graphic Read(std::vector<std::uint8_t> bytes) const override;
-    std::string InvalidMessage() const override;
+    // The codec's own code for a picture larger than it decodes: a file
+    // longer than kMaxPictureFileBytes, or one over kMaxJpegWorkBlocks.
+    std::string TooLargeMessage() const override;
 
     // Decodes the pixels for an area of `area` pixels, at full size when the
     // area is empty. Throws the "JPEG error" failure.
@@ -30,5 +34,18 @@ public:
 // whole picture: a few bytes each that make decoding take hours. Real files
 // use about ten; more than this is refused.
 inline constexpr int kMaxJpegScans = 100;
+// Progressive, multi-scan and arithmetic-coded files can cover a huge frame
+// in a few bytes, so their decoding is budgeted by its work: the blocks each
+// scan covers, summed over the scans, and the blocks of the coefficient
+// buffer that a file of several scans needs, each weighted by what it costs
+// (in units of about 0.15 us of a loaded 2-core machine's time). Beyond
+// this the file is refused as too large. The costliest files within it, a
+// single greyscale scan over 1.2 million buffered blocks (150 MB) or an
+// arithmetic-coded frame of a quarter of a million blocks fed zeros, take
+// about 0.8 s of processor time there. A progressive photo of 24 million
+// pixels (4:2:0, the codec's usual ten scans) and an arithmetic-coded one
+// of 10 million still fit; the greyscale frame of 16384 x 8192 whose few KB
+// of scans claim every block does not, whatever its scans.
+inline constexpr std::uint64_t kMaxJpegWorkBlocks = 6ull << 20;
 
 }  // namespace kit

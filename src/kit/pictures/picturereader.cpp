@@ -113,7 +113,7 @@ Graphic PictureReader::Load(const QString& path) const
 {
     auto bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     if (!bytes)
-        throw core::Error(InvalidMessage());
+        throw core::Error(TooLargeMessage());
     return Read(std::move(*bytes));
 }
 

@@ -16,14 +16,15 @@ namespace kit {
 // reads, and a picture costs what its file holds and what its area shows, not
 // what its header claims.
 //
-// A picture whose pixels would exceed this many is refused with the reader's
-// own message. Every pixel a file really holds is still decoded (entropy
-// decoding of a JPEG, the rows of a bitmap), so the limit keeps the worst
-// real file inside a second on a modest machine; bitmaps have a lower one.
-inline constexpr std::uint64_t kMaxPicturePixels = 1ull << 27;  // 128 Mi: 16384 x 8192
-// Files longer than this are refused the same way before they are read.
-// An 8000 x 8000 bitmap of 32 bits a pixel still fits.
+// Bitmaps and JPEG photos are read in bands and averaged or DCT-scaled down
+// to their area as they come, so their width and height are limited only by
+// their formats. What bounds the work is the file: every byte of it is read
+// and decoded, so files longer than this are refused before they are read,
+// with the reader's TooLargeMessage(). A 10000 x 8000 bitmap of 24 bits a
+// pixel and an 8000 x 8000 one of 32 bits still fit.
 inline constexpr std::uint64_t kMaxPictureFileBytes = 256ull << 20;
+// Icons are decoded whole: a PNG image inside one may not hold more pixels.
+inline constexpr std::uint64_t kMaxPicturePixels = 1ull << 27;  // 128 Mi: 16384 x 8192
 // What one picture may hold at once while it is read and decoded, its file's
 // bytes included.
 inline constexpr std::uint64_t kPictureMemoryBudget = 288ull << 20;
@@ -36,13 +37,15 @@ public:
 
     // The picture in a file's bytes; a reader that decodes later keeps them.
     virtual Graphic Read(std::vector<std::uint8_t> bytes) const = 0;
-    // The message for a picture this reader refuses as not a valid one.
-    virtual std::string InvalidMessage() const = 0;
+    // The message for a picture too large to show: a file longer than
+    // kMaxPictureFileBytes, or one whose decoding would cost more than a
+    // reader allows. The file may well be valid, so it is not called invalid.
+    virtual std::string TooLargeMessage() const { return "Out of memory"; }
 
     // Reads the file and then its picture. A file that cannot be opened, and
     // anything but a regular file (a pipe, a device, a socket), fails with
     // "Cannot open file "<path>". <system's reason>"; a file longer than
-    // kMaxPictureFileBytes with the reader's own message.
+    // kMaxPictureFileBytes with TooLargeMessage().
     virtual Graphic Load(const QString& path) const;
 };
 

@@ -229,6 +229,8 @@ struct JpegRecipe {
     bool progressive = false;
     std::function<std::vector<std::uint8_t>(int x, int y)> pixel;
     std::vector<jpeg_scan_info> scans;  // a scan script of its own, if any
+    bool arithmetic = false;            // arithmetic coding instead of Huffman's
+    unsigned restartInterval = 0;       // in MCUs; 0: no restart markers
 };
 
 inline Bytes Jpeg(const JpegRecipe& recipe)
@@ -252,6 +254,8 @@ inline Bytes Jpeg(const JpegRecipe& recipe)
         cinfo.scan_info = recipe.scans.data();
         cinfo.num_scans = static_cast<int>(recipe.scans.size());
     }
+    cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
+    cinfo.restart_interval = recipe.restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width * cinfo.input_components));
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -261,6 +265,38 @@ inline Bytes Jpeg(const JpegRecipe& recipe)
             std::copy(p.begin(), p.end(), row.begin() + x * cinfo.input_components);
         }
         JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(out, out + outSize);
+    std::free(out);
+    return bytes;
+}
+
+// A large baseline JPEG written a row at a time: `row(y, into)` fills row y
+// (one byte a pixel in greyscale, red, green and blue in JCS_RGB). Quick
+// enough for pictures of a hundred million pixels.
+inline Bytes RowJpeg(int width, int height, J_COLOR_SPACE space,
+                     const std::function<void(int y, std::uint8_t* into)>& row)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.in_color_space = space;
+    cinfo.input_components = space == JCS_GRAYSCALE ? 1 : 3;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.input_components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        row(static_cast<int>(cinfo.next_scanline), line.data());
+        JSAMPROW r = line.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -304,7 +340,9 @@ inline void WriteFile(const QString& path, const Bytes& bytes)
 inline Bytes WithClaimedSize(Bytes jpeg, int width, int height)
 {
     for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+        // The frame header: baseline, progressive or arithmetic-coded.
+        const std::uint8_t m = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA)) {
             jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
             jpeg[i + 6] = static_cast<std::uint8_t>(height);
             jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);

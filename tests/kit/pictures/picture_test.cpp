@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <memory>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <jerror.h>
@@ -108,14 +110,18 @@ TEST(BmpReader, FailuresCarryTheProgramsMessages)
         {"3 bits a pixel", with([](Dib& d) { d.bits = 3; }), invalid},
         {"embedded JPEG", with([](Dib& d) { d.compression = 4; }), invalid},
         {"RLE8 at 24 bits", with([](Dib& d) { d.compression = 1; }), invalid},
-        {"a gigapixel", with([](Dib& d) { d.width = d.height = 40000; }), invalid},
+        // Any width and height are valid; a file must hold the rows it claims.
+        {"a gigapixel of 12 bytes", with([](Dib& d) { d.width = d.height = 40000; }), cut},
+        {"the largest size at 32 bits", with([](Dib& d) { d.width = d.height = INT32_MAX; d.bits = 32; }), cut},
         {"pixels cut off", pixelsCut, cut},
         {"colour table cut off", paletteCut, cut},
         {"runs cut off", Bmp(rle), cut},
-        {"RLE8 claiming 16384 x 16384", rleClaiming(16384, 16384, {0, 1}), invalid},
-        {"RLE8 claiming 1 x 268435456", rleClaiming(1, 268435456, {0, 1}), invalid},
+        // Runs that end the bitmap at once leave it black: valid, and cheap
+        // however large, as only the area's boxes are made.
+        {"RLE8 claiming 16384 x 16384", rleClaiming(16384, 16384, {0, 1}), ""},
+        {"RLE8 claiming 1 x 268435456", rleClaiming(1, 268435456, {0, 1}), ""},
         {"RLE8 claiming 8192 x 8192, runs ending at once", rleClaiming(8192, 8192, {0, 0, 0}), cut},
-        {"RLE8 claiming 16384 x 8192", rleClaiming(16384, 8192, {0, 1}), invalid},
+        {"RLE8 claiming 2147483647 x 2147483647", rleClaiming(INT32_MAX, INT32_MAX, {0, 1}), ""},
         {"a valid one", Bmp(Bits24(2, 2)), ""},
     };
     for (const auto& c : cases)
@@ -207,6 +213,44 @@ TEST(BmpReader, LargeFileReadFromDiskInBandsShowsTheSame)
             EXPECT_EQ(e.what(), fromMemory);
             EXPECT_EQ(fromMemory, "Stream read error");
         }
+    }
+}
+
+TEST(BmpReader, LargeValidBitmapShowsAveragedToTheArea)
+{
+    // 12000 x 6000 pixels, more than any limit on pixels would let through,
+    // in a 9 MB file of 1 bit a pixel: red where the quadrants of a checker
+    // are top left and bottom right, blue in the others. Read from memory
+    // and from disk in bands, it is averaged into boxes of 20 x 22 pixels.
+    Dib checker;
+    checker.width = 12000;
+    checker.height = 6000;
+    checker.bits = 1;
+    checker.palette = {0xFF0000, 0x0000FF};
+    const std::size_t stride = 1500;
+    checker.pixels.resize(stride * 6000);
+    for (int stored = 0; stored < 6000; ++stored) {
+        const bool top = stored >= 3000;  // rows are stored bottom-up
+        std::uint8_t* row = checker.pixels.data() + stride * static_cast<std::size_t>(stored);
+        std::fill(row, row + stride / 2, top ? 0x00 : 0xFF);
+        std::fill(row + stride / 2, row + stride, top ? 0xFF : 0x00);
+    }
+    const Bytes file = Bmp(checker);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("checker.bmp");
+    WriteFile(path, file);
+    const kit::BmpReader reader(kArea);
+    for (const Graphic& g : {reader.Read(file), reader.Load(path)}) {
+        ASSERT_EQ(g.state(), Graphic::State::Decoded);
+        const QImage image = g.image();
+        EXPECT_EQ(image.size(), QSize(600, 273));
+        EXPECT_EQ(image.pixel(0, 0), R);
+        EXPECT_EQ(image.pixel(299, 135), R);
+        EXPECT_EQ(image.pixel(300, 0), B);
+        EXPECT_EQ(image.pixel(0, 137), B);
+        EXPECT_EQ(image.pixel(599, 272), R);
+        // The box row that holds the middle: 8 of its 22 rows red on the left.
+        EXPECT_EQ(image.pixel(0, 136), qRgb(93, 0, 162));
     }
 }
 
@@ -328,18 +372,32 @@ TEST(PictureReader, FileThatCannotBeOpenedNamesPathAndReason)
     ::close(fd);
 }
 
-TEST(PictureReader, FileLongerThanTheLimitIsRefusedUnread)
+TEST(PictureReader, FileLongerThanTheLimitIsRefusedUnreadAsTooLarge)
 {
+    // Such a file may well be a valid picture: it is refused as too large
+    // to show, never as not valid.
     QTemporaryDir dir;
-    QFile big(dir.filePath("big.jpg"));
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(kit::kMaxPictureFileBytes + 1));  // sparse: no disk, no memory
-    big.close();
-    try {
-        kit::JpegReader().Load(big.fileName());
-        ADD_FAILURE() << "loaded";
-    } catch (const core::Error& e) {
-        EXPECT_EQ(std::string(e.what()), kit::JpegReader().InvalidMessage());
+    const struct {
+        const char* name;
+        std::unique_ptr<kit::PictureReader> reader;
+        std::string message;
+    } cases[] = {
+        {"big.bmp", std::make_unique<kit::BmpReader>(kArea), "Out of memory"},
+        {"big.ico", std::make_unique<kit::IcoReader>(), "Out of memory"},
+        {"big.jpg", std::make_unique<kit::JpegReader>(), JpegError(JERR_IMAGE_TOO_BIG)},
+    };
+    for (const auto& c : cases) {
+        QFile big(dir.filePath(c.name));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write("BM");
+        ASSERT_TRUE(big.resize(kit::kMaxPictureFileBytes + 1));  // sparse: no disk, no memory
+        big.close();
+        try {
+            c.reader->Load(big.fileName());
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+        }
     }
 }
 
@@ -472,8 +530,10 @@ TEST(IcoReader, MaskMakesPixelsTransparent)
 TEST(JpegReader, HeaderErrorsAtLoadCarryTheCodesMessageCode)
 {
     EXPECT_EQ(LoadFailure(kit::JpegReader(), Bytes{'h', 'e', 'l', 'l', 'o'}), JpegError(JERR_NO_SOI));
-    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 20000, 20000)),
+    // Beyond the codec's own limit on a side, 65500 pixels.
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 65535, 16)),
               JpegError(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(LoadFailure(kit::JpegReader(), WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 65500, 65500)), "");
     EXPECT_EQ(LoadFailure(kit::JpegReader(), SolidJpeg(16, 16, 0, 0, 0)), "");
 }
 
@@ -484,14 +544,65 @@ TEST(JpegReader, FrameClaimingMoreThanTheFileHoldsCostsLittle)
     progressive.pixel = [](int x, int y) {
         return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 0};
     };
-    // Progressive scans need every coefficient of the frame in memory at
-    // once: far beyond the budget for 16384 x 8192 pixels, so refused.
+    // Every scan of a progressive file is a pass over the whole frame: ten
+    // of them over 16384 x 8192 pixels in colour are far beyond the budget.
     Graphic g = kit::JpegReader().Read(WithClaimedSize(Jpeg(progressive), 16384, 8192));
-    EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(JERR_NO_BACKING_STORE)));
+    EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(JERR_IMAGE_TOO_BIG)));
     // A baseline frame is decoded a row of blocks at a time, at an eighth of
-    // its size: shown, damaged.
-    const QImage baseline = Pixels(kit::JpegReader().Read(WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), 16384, 8192)), kArea);
-    EXPECT_EQ(baseline.size(), QSize(2048, 1024));
+    // its size, and averaged to the area: shown, damaged, whatever its size.
+    const struct {
+        QSize claimed, shown;
+    } cases[] = {{{16384, 8192}, {683, 342}}, {{65500, 65500}, {585, 273}}};
+    for (const auto& c : cases) {
+        const Bytes jpeg = WithClaimedSize(SolidJpeg(16, 16, 0, 0, 0), c.claimed.width(), c.claimed.height());
+        EXPECT_EQ(Pixels(kit::JpegReader().Read(jpeg), kArea).size(), c.shown) << c.claimed.width();
+    }
+}
+
+TEST(JpegReader, ProgressiveFileIsBudgetedByItsScansWork)
+{
+    // A few KB of greyscale progressive data whose frame claims 16384 x 8192
+    // pixels: inside the memory budget, but each scan covers two million
+    // blocks. Refused before anything is allocated, whatever its scans.
+    auto scan = [](int ss, int se, int ah, int al) { return jpeg_scan_info{1, {0, 0, 0, 0}, ss, se, ah, al}; };
+    JpegRecipe six;  // the codec's own progression for one component
+    six.space = JCS_GRAYSCALE;
+    six.progressive = true;
+    six.width = six.height = 64;
+    six.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
+    JpegRecipe hundred = six;  // DC, each AC coefficient alone, then refinements
+    hundred.progressive = false;
+    hundred.scans.push_back(scan(0, 0, 0, 1));
+    for (int k = 1; k < 64; ++k)
+        hundred.scans.push_back(scan(k, k, 0, 1));
+    hundred.scans.push_back(scan(0, 0, 1, 0));
+    for (int k = 1; k <= 35; ++k)
+        hundred.scans.push_back(scan(k, k, 1, 0));
+    ASSERT_EQ(hundred.scans.size(), 100u);
+    for (const JpegRecipe& recipe : {six, hundred}) {
+        const Bytes small = Jpeg(recipe);
+        EXPECT_EQ(Pixels(kit::JpegReader().Read(small), kArea).size(), QSize(64, 64));
+        const Bytes bomb = WithClaimedSize(small, 16384, 8192);
+        EXPECT_LT(bomb.size(), 8000u);
+        Graphic g = kit::JpegReader().Read(bomb);
+        EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(JERR_IMAGE_TOO_BIG))) << recipe.scans.size();
+    }
+}
+
+TEST(JpegReader, LargeValidPictureShowsAveragedToTheArea)
+{
+    // A real 20000 x 8000 panorama, more pixels than any picture the viewer
+    // keeps in memory: a grey checker of 40 and 200 in quadrants. Scaled to
+    // an eighth by the codec, then averaged in boxes of 4 x 3.
+    const Bytes jpeg = RowJpeg(20000, 8000, JCS_GRAYSCALE, [](int y, std::uint8_t* row) {
+        std::fill(row, row + 10000, y < 4000 ? 40 : 200);
+        std::fill(row + 10000, row + 20000, y < 4000 ? 200 : 40);
+    });
+    const QImage image = Pixels(kit::JpegReader().Read(jpeg), kArea);
+    ASSERT_EQ(image.size(), QSize(625, 334));
+    auto near = [](QRgb c, int grey) { return std::abs(qRed(c) - grey) <= 2 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); };
+    for (const auto& [x, y, grey] : {std::tuple{0, 0, 40}, {311, 165, 40}, {313, 0, 200}, {0, 167, 200}, {624, 333, 40}})
+        EXPECT_TRUE(near(image.pixel(x, y), grey)) << x << "," << y << ": " << std::hex << image.pixel(x, y);
 }
 
 TEST(JpegReader, EmptyFileFailsOnceWhenFirstDrawn)
@@ -544,33 +655,53 @@ QImage CodecPixels(const Bytes& jpeg, int scale)
 
 TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
 {
-    // Past the end of the data the rows are the codec's filler, copied down
-    // rather than decoded: they must still be the codec's very pixels.
-    JpegRecipe recipe;
-    recipe.width = 96;
-    recipe.height = 200;
-    std::uint32_t seed = 7;
-    recipe.pixel = [&](int x, int y) {
-        seed = seed * 1103515245u + 12345u;
-        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x + (seed >> 28)), static_cast<std::uint8_t>(y),
-                                         static_cast<std::uint8_t>(seed >> 24)};
+    // Past the end of Huffman-coded data the rows are the codec's filler,
+    // copied down rather than decoded: they must still be the codec's very
+    // pixels. The arithmetic decoder goes on decoding zeros instead, which
+    // is no filler; restart markers reset either decoder.
+    auto noisy = [](int height, bool arithmetic, unsigned restartInterval) {
+        JpegRecipe recipe;
+        recipe.width = 96;
+        recipe.height = height;
+        recipe.arithmetic = arithmetic;
+        recipe.restartInterval = restartInterval;
+        auto seed = std::make_shared<std::uint32_t>(7);
+        recipe.pixel = [seed](int x, int y) {
+            std::uint32_t& s = *seed;
+            s = s * 1103515245u + 12345u;
+            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x + (s >> 28)), static_cast<std::uint8_t>(y),
+                                             static_cast<std::uint8_t>(s >> 24)};
+        };
+        return Jpeg(recipe);
     };
-    const Bytes whole = Jpeg(recipe);
+    const Bytes huffman = noisy(200, false, 0), arithmetic = noisy(400, true, 0),
+                arithmeticRestarts = noisy(400, true, 2), huffmanRestarts = noisy(400, false, 2),
+                claimed = WithClaimedSize(huffman, 96, 2000), claimedRestarts = WithClaimedSize(huffmanRestarts, 96, 2000),
+                claimedArithmetic = WithClaimedSize(arithmetic, 96, 2000);
     const struct {
         const char* name;
+        const Bytes& whole;
         std::size_t kept;
         QSize area;
         int scale;
     } cases[] = {
-        {"a third, full size", whole.size() / 3, {}, 8},
-        {"half, full size", whole.size() / 2, {}, 8},
-        {"all but the end, full size", whole.size() - 40, {}, 8},
-        {"a third, an eighth", whole.size() / 3, {12, 25}, 1},
-        {"whole, an eighth", whole.size(), {12, 25}, 1},
+        {"a third, full size", huffman, huffman.size() / 3, {}, 8},
+        {"half, full size", huffman, huffman.size() / 2, {}, 8},
+        {"all but the end, full size", huffman, huffman.size() - 40, {}, 8},
+        {"a third, an eighth", huffman, huffman.size() / 3, {12, 25}, 1},
+        {"whole, an eighth", huffman, huffman.size(), {12, 25}, 1},
+        {"arithmetic, a third", arithmetic, arithmetic.size() / 3, {}, 8},
+        {"arithmetic, a third, an eighth", arithmetic, arithmetic.size() / 3, {12, 50}, 1},
+        {"arithmetic, restart interval 2, a third", arithmeticRestarts, arithmeticRestarts.size() / 3, {}, 8},
+        {"Huffman, restart interval 2, a third", huffmanRestarts, huffmanRestarts.size() / 3, {}, 8},
+        // Whole files whose frames claim more rows than their data hold.
+        {"claiming 2000 rows", claimed, claimed.size(), {}, 8},
+        {"claiming 2000 rows, restart interval 2", claimedRestarts, claimedRestarts.size(), {}, 8},
+        {"arithmetic, claiming 2000 rows", claimedArithmetic, claimedArithmetic.size(), {}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.kept));
+        const Bytes cut(c.whole.begin(), c.whole.begin() + static_cast<std::ptrdiff_t>(c.kept));
         const QImage codec = CodecPixels(cut, c.scale);
         const QImage ours = Pixels(kit::JpegReader().Read(cut), c.area);
         ASSERT_EQ(ours.size(), codec.size());
