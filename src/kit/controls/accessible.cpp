@@ -631,6 +631,14 @@ QAccessibleInterface* CellAccessible::table() const { return table_; }
 
 // ---- Lists ------------------------------------------------------------------------
 
+// The kit's combo box whose drop-down list `view` is (the list lives in a
+// pop-up container whose parent is the box), or none.
+ComboBox* ComboOf(QObject* view)
+{
+    QObject* container = view->parent();
+    return container ? qobject_cast<ComboBox*>(container->parent()) : nullptr;
+}
+
 class ItemListAccessible;
 
 class ListItemAccessible : public PartAccessible {
@@ -663,6 +671,15 @@ public:
     ~ItemListAccessible() override { items_.clear(); }
 
     QListView* view() const { return static_cast<QListView*>(widget()); }
+
+    // A drop-down list belongs to its combo box, not to the pop-up it shows in.
+    QAccessibleInterface* parent() const override
+    {
+        if (auto* combo = ComboOf(view()))
+            return QAccessible::queryAccessibleInterface(combo);
+        return QAccessibleWidget::parent();
+    }
+
     QModelIndex index(int row) const
     {
         const QAbstractItemModel* model = view()->model();
@@ -735,14 +752,6 @@ QAccessible::State ListItemAccessible::state() const
 
 // ---- The factory ---------------------------------------------------------------------
 
-// The drop-down list of one of the kit's combo boxes: it lives in a pop-up
-// container whose parent is the box.
-bool IsKitComboList(QObject* object)
-{
-    QObject* container = object->parent();
-    return container && qobject_cast<ComboBox*>(container->parent());
-}
-
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -765,7 +774,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new CaptionedAccessible<GroupBox>(group, QAccessible::Grouping);
     if (auto* panel = qobject_cast<Panel*>(object))
         return new CaptionedAccessible<Panel>(panel, QAccessible::Pane);
-    if (auto* list = qobject_cast<QListView*>(object); list && (qobject_cast<ListBox*>(list) || IsKitComboList(list)))
+    if (auto* list = qobject_cast<QListView*>(object); list && (qobject_cast<ListBox*>(list) || ComboOf(list)))
         return new ItemListAccessible(list);
     return nullptr;
 }
