@@ -70,10 +70,49 @@ public:
                 AnnouncementSink()(object.data(), change);
                 continue;
             }
-            QAccessibleEvent event(object.data(), change);
-            QAccessible::updateAccessibility(&event);
+            send(object.data(), change);
         }
     }
+
+private:
+    static void send(QObject* object, QAccessible::Event change)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+        if (!iface)
+            return;
+        switch (change) {
+        case QAccessible::Focus: {
+            // The part that has the focus now (the current cell of a grid),
+            // while the control still has it.
+            const auto* widget = qobject_cast<QWidget*>(object);
+            QAccessibleInterface* part = widget && widget->hasFocus() ? iface->focusChild() : nullptr;
+            if (!part)
+                return;
+            QAccessibleEvent event(part, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+            return;
+        }
+        case QAccessible::Selection:
+            // A tab chosen: each tab tells its selected state.
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface* tab = iface->child(i);
+                if (!tab || tab->role() != QAccessible::PageTab)
+                    continue;
+                QAccessible::State selected;
+                selected.selected = true;
+                QAccessibleStateChangeEvent event(tab, selected);
+                QAccessible::updateAccessibility(&event);
+            }
+            return;
+        default: {
+            QAccessibleEvent event(object, change);
+            QAccessible::updateAccessibility(&event);
+            return;
+        }
+        }
+    }
+
+public:
 
 private:
     QTimer timer_;
@@ -108,6 +147,7 @@ public:
             if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second))
                 return known;
             ids_.erase(it);
+            order_.erase(std::find(order_.begin(), order_.end(), key));
         }
         QAccessibleInterface* made = make();
         ids_.emplace(key, QAccessible::registerAccessibleInterface(made));
@@ -477,6 +517,11 @@ public:
     {
         const QPoint at = grid()->cellAt(grid()->viewport()->mapFromGlobal(QPoint(x, y)));
         return at.x() < 0 ? nullptr : cellAt(at.y(), at.x());
+    }
+    // The current cell, while the grid has the focus.
+    QAccessibleInterface* focusChild() const override
+    {
+        return grid()->hasFocus() ? cellAt(grid()->row(), grid()->col()) : nullptr;
     }
 
     // The table.

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -312,6 +313,19 @@ TEST_F(Accessible, AGridIsATableWhoseCellsAreMadeOnlyWhenAskedFor)
     EXPECT_EQ(table->cellAt(257, 0), nullptr);
     EXPECT_EQ(table->cellAt(0, 2), nullptr);
 
+    // Moving the current cell tells a screen reader which cell has the focus.
+    grid->setFocus();
+    {
+        Listener listener;
+        QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Listener::count(grid, QAccessible::Focus) > 0; }, 5000));
+    }
+    if (grid->hasFocus()) {  // the headless platform may give no window the focus
+        ASSERT_NE(iface->focusChild(), nullptr);
+        EXPECT_EQ(iface->focusChild()->tableCellInterface()->rowIndex(), 66);
+        EXPECT_TRUE(iface->focusChild()->state().focused);
+    }
+
     // A billion rows: counts that fit an int, cells from anywhere, and no more
     // than a small cache of them alive however many are asked for.
     grid->setRowCount(1 << 30);
@@ -431,6 +445,32 @@ TEST_F(Accessible, CaptionChangesAreAnnouncedAtAHumanRate)
     reel->setText("9");
     kit::AnnouncePendingNow();
     EXPECT_EQ(Listener::count(reel, QAccessible::NameChanged), 0);
+}
+
+// The program's message boxes are Qt's own: a dialog whose text and buttons read.
+TEST_F(Accessible, MessageBoxesReadTheirTextAndButtons)
+{
+    QMessageBox box(QMessageBox::Question, "Orvex Tessaro", "Chcete pokra\u010dovat?",
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    QAccessibleInterface* iface = Of(&box);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_TRUE(iface->role() == QAccessible::Dialog || iface->role() == QAccessible::AlertMessage) << iface->role();
+    bool text = false;
+    QStringList buttons;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            text |= child->text(QAccessible::Name).contains("pokra\u010dovat") ||
+                    child->text(QAccessible::Value).contains("pokra\u010dovat");
+            if (child->role() == QAccessible::Button)
+                buttons << child->text(QAccessible::Name).remove('&');
+            walk(child);
+        }
+    };
+    walk(iface);
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(buttons.contains("Yes") && buttons.contains("No")) << buttons.join(",").toStdString();
 }
 
 }  // namespace
