@@ -676,12 +676,17 @@ QAccessibleInterface* CellAccessible::table() const { return table_; }
 
 // ---- Lists ------------------------------------------------------------------------
 
-// The kit's combo box whose drop-down list `view` is (the list lives in a
-// pop-up container whose parent is the box), or none.
-ComboBox* ComboOf(QObject* view)
+// The combo box whose drop-down list `view` is, or none. The list lives in a
+// pop-up container whose parent is the box; a list the box makes itself is
+// the box's own child until the box puts it there.
+QComboBox* ComboOf(QObject* view)
 {
-    QObject* container = view->parent();
-    return container ? qobject_cast<ComboBox*>(container->parent()) : nullptr;
+    QObject* parent = view->parent();
+    if (!parent)
+        return nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(parent))
+        return combo;
+    return qobject_cast<QComboBox*>(parent->parent());
 }
 
 class ItemListAccessible;
