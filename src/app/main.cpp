@@ -5,6 +5,7 @@
 #include "app/programicon.h"
 #include "app/tfabout.h"
 #include "app/tform8.h"
+#include "kit/controls/accessible.h"
 #include "kit/window/application.h"
 #include "kit/text/fonts.h"
 #include "kit/window/keyedwindow.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     // One look on every desktop: the controls draw their classic shapes over it.
     QApplication::setStyle("Fusion");
     app.setApplicationName("Orvex Tessaro");
+    kit::InstallAccessibility();
     // The about window closes by hiding; only the main window ends the program.
     app.setQuitOnLastWindowClosed(false);
     kit::RegisterFonts();

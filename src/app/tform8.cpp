@@ -53,6 +53,8 @@ void TForm8::createFrame()
     Image5->setImage(kit::Artwork(":/art/logo.png"));
     Image5->setStretch(true);
     Image5->setCursor(Qt::PointingHandCursor);
+    // The logo shows only a picture: to a screen reader it is named by what it does.
+    Image5->setAccessibleName("About Tessaro");
     connect(Image5, &kit::Picture::clicked, this, kit::Guarded(dialogs_, [this] { Image5Click(); }));
 
     createHeader();
@@ -143,15 +145,15 @@ void TForm8::createStartPage()
     Label3->move(8, 8);
 
     // Set out like the five spots on a die.
-    SpeedButton3 = createLauncher(169, 24, "Glyphon 2008", ":/art/tile-glyphon.png");
+    SpeedButton3 = createLauncher(169, 24, "Glyphon 2008", ":/art/tile-glyphon.png", "Glyphon");
     SpeedButton3->setObjectName("SpeedButton3");
-    SpeedButton4 = createLauncher(336, 24, "Pixmora", ":/art/tile-pixmora.png");
+    SpeedButton4 = createLauncher(336, 24, "Pixmora", ":/art/tile-pixmora.png", "Pixmora");
     SpeedButton4->setObjectName("SpeedButton4");
-    SpeedButton1 = createLauncher(248, 103, "Small Utilities", ":/art/tile-utils.png");
+    SpeedButton1 = createLauncher(248, 103, "Small Utilities", ":/art/tile-utils.png", "Utils");
     SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton2 = createLauncher(169, 183, "Bitrune 3", ":/art/tile-bitrune.png");
+    SpeedButton2 = createLauncher(169, 183, "Bitrune 3", ":/art/tile-bitrune.png", "Bitrune");
     SpeedButton2->setObjectName("SpeedButton2");
-    SpeedButton5 = createLauncher(336, 183, "Dotlin Processing 2008", ":/art/tile-dotlin.png");
+    SpeedButton5 = createLauncher(336, 183, "Dotlin Processing 2008", ":/art/tile-dotlin.png", "DotlinProccessing");
     SpeedButton5->setObjectName("SpeedButton5");
 
     connect(SpeedButton1, &kit::FlatButton::clicked, this, kit::Guarded(dialogs_, [this] { SpeedButton1Click(); }));
@@ -161,12 +163,16 @@ void TForm8::createStartPage()
     connect(SpeedButton5, &kit::FlatButton::clicked, this, kit::Guarded(dialogs_, [this] { SpeedButton5Click(); }));
 }
 
-kit::FlatButton* TForm8::createLauncher(int left, int top, const char* hint, const char* picture)
+kit::FlatButton* TForm8::createLauncher(int left, int top, const char* hint, const char* picture, const char* tab)
 {
     auto* button = new kit::FlatButton(Start);
     button->setGeometry(left, top, 105, 105);
     button->setGlyph(kit::Artwork(picture));
     button->setToolTip(hint);
+    // A tile shows only a picture: a screen reader names it by the page it
+    // opens, spelt as that page's tab, and reads the tooltip as its description.
+    button->setAccessibleName(QStringLiteral("Open ") + tab);
+    button->setAccessibleDescription(hint);
     return button;
 }
 

@@ -102,7 +102,7 @@ private:
     void createFrame();
     void createHeader();
     void createStartPage();
-    kit::FlatButton* createLauncher(int left, int top, const char* hint, const char* picture);
+    kit::FlatButton* createLauncher(int left, int top, const char* hint, const char* picture, const char* tab);
 
     // A launcher's steps: the page's entry action before the switch, the pages
     // hidden and shown in the given order, the tab index, the entry action after.

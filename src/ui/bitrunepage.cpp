@@ -83,6 +83,11 @@ BitrunePage::BitrunePage(QWidget* parent, kit::Dialogs& dialogs)
     SpeedButton14->setCaption("Vygenerovat");
     SpeedButton14->setGlyph(kit::Artwork(":/art/generate.png"));
 
+    Label19->setLabelFor(Edit5);
+    Label20->setLabelFor(Edit6);
+    // The grid has no caption on screen; a screen reader names it by what it holds.
+    StringGrid2->setAccessibleName("Words");
+
     Label21 = addLabel("Label21", 362, 168, "K\xf3" "dov\xe1n\xed:", true, Qt::white);
     Label22 = addLabel("Label22", 474, 168, "0 z 0", false, Qt::white);
     Label23 = addLabel("Label23", 362, 184, "Doba trv\xe1n\xed:", true, kYellow);

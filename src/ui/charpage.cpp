@@ -98,6 +98,12 @@ CharPage::CharPage(QWidget* parent, kit::Dialogs& dialogs) : Page(parent), dialo
     SpeedButton6->setGeometry(19, 264, 105, 22);
     SpeedButton6->setCaption("Delete History");
 
+    // No captions beside these on screen: a screen reader names them by what
+    // they are for, in the words of the prompt and of the button that clears them.
+    StringGrid1->setAccessibleName("Code table");
+    ComboBox1->setAccessibleName("Char Search");
+    ListBox1->setAccessibleName("History");
+
     QWidget::setTabOrder(StringGrid1, ComboBox1);
     QWidget::setTabOrder(ComboBox1, ListBox1);
 

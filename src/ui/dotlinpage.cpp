@@ -54,6 +54,9 @@ DotlinPage::DotlinPage(QWidget* parent, kit::Dialogs& dialogs) : Page(parent), d
     CheckBox1->setChecked(false);
     CheckBox1->setEnabled(false);
 
+    T->setLabelFor(Memo1);
+    Label4->setLabelFor(Memo2);
+
     setTabOrder(Memo1, Memo2);
     setTabOrder(Memo2, Button1);
     setTabOrder(Button1, CheckBox1);

@@ -47,6 +47,7 @@ PixmoraPage::PixmoraPage(QWidget* parent, kit::Dialogs& dialogs)
     Image4 = new kit::PictureView(this);
     Image4->setObjectName("Image4");
     Image4->setGeometry(QRect(QPoint(8, 31), kPictureArea));
+    Label7->setLabelFor(Edit1);
     connect(Image4, &kit::PictureView::decodeFailed, this, [this](const std::string& message) {
         kit::Guard(dialogs_, [&] { dialogs_.ErrorBox(message); });
     });
@@ -65,10 +66,12 @@ void PixmoraPage::OpenPicture()
     // chosen file's folder, where the Bitrune report then goes.
     QDir::setCurrent(QFileInfo(name).absolutePath());
 
-    if (const kit::PictureReader* reader = readers_.For(name))
+    if (const kit::PictureReader* reader = readers_.For(name)) {
         Image4->setGraphic(reader->Load(name));  // a failed load throws: picture and name box stay
-    else
+        Image4->setAccessibleName(QFileInfo(name).fileName());
+    } else {
         dialogs_.Message("File type not supported");
+    }
     Edit1->setText(name);
 }
 

@@ -114,6 +114,7 @@ void SpinzoSheet::createControls(QWidget* sheet)
         ComboBox2->addItem(kit::ToQt(speed.text));
     ComboBox2->setCurrentIndex(2);
     ComboBox2->setText(kit::ToQt(core::SpinzoSpeeds()[2].text));  // Normální
+    Label18->setLabelFor(ComboBox2);
 
     SpeedButton11 = MakeButton(sheet, "SpeedButton11", "Start game F5", 74, true);
     SpeedButton12 = MakeButton(sheet, "SpeedButton12", "Stop F6", 154, false);

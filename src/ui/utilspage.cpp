@@ -101,6 +101,11 @@ void UtilsPage::createColorSheet()
     SpeedButton8->setGeometry(488, 43, 65, 22);
     SpeedButton8->setFont(kit::MsSansSerif(11, true));
 
+    Label5->setLabelFor(Edit3);
+    Label10->setLabelFor(Edit4);
+    // The calibration box has no label of its own; its group's caption names it.
+    Edit2->setAccessibleName(GroupBox3->caption());
+
     QWidget::setTabOrder(Edit3, Edit4);
     QWidget::setTabOrder(Edit4, BG);
     QWidget::setTabOrder(BG, FT);

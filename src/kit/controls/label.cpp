@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kit/controls/accessible.h"
 #include "kit/text/fonts.h"
 
 namespace kit {
@@ -47,6 +48,16 @@ void Label::setText(const QString& text)
     text_ = text;
     adjust();
     repaintSoon();
+    if (labelFor_)
+        labelFor_->setAccessibleName(text_);
+    AnnounceSoon(this);
+}
+
+void Label::setLabelFor(QWidget* control)
+{
+    labelFor_ = control;
+    if (control)
+        control->setAccessibleName(text_);
 }
 
 void Label::setTextColor(const QColor& color)

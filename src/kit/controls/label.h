@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -19,6 +20,11 @@ public:
 
     void setText(const QString& text);
     QString text() const { return text_; }
+
+    // The control this label names, for assistive technology: the control
+    // takes the label's caption as its name, and keeps it as it changes.
+    void setLabelFor(QWidget* control);
+    QWidget* labelFor() const { return labelFor_; }
 
     void setTextColor(const QColor& color);
     QColor textColor() const { return color_; }
@@ -52,6 +58,7 @@ private:
     bool paintPending_ = false;
     bool secondStroke_ = false;
     QString text_;
+    QPointer<QWidget> labelFor_;
     QColor color_ = Qt::white;
     QColor background_;
     bool autoSize_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QMetaMethod>
 #include <QWidget>
 
 namespace kit {
@@ -15,6 +16,8 @@ public:
     void setImage(const QImage& image);
     QImage image() const { return image_; }
     void setStretch(bool on);
+    // Whether a click on it does anything (someone listens to clicked).
+    bool actsOnClick() const { return isSignalConnected(QMetaMethod::fromSignal(&Picture::clicked)); }
 
 signals:
     void clicked();

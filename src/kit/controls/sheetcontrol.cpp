@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/controls/accessible.h"
 #include "kit/window/colors.h"
 #include "kit/text/fonts.h"
 
@@ -70,6 +71,7 @@ void SheetControl::setCurrentIndex(int i)
     current_ = i;
     update();
     emit currentChanged(i);
+    AnnounceSoon(this, QAccessible::Selection);
 }
 
 QRect SheetControl::tabRect(int i) const

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "kit/controls/accessible.h"
 #include "kit/text/fonts.h"
 #include "kit/text/text.h"
 
@@ -348,8 +349,10 @@ void StringGrid::moveTo(int col, int row, bool extend, bool fromProgram)
     else
         scrollToCol(col);
     viewport()->update();
-    if (moved)
+    if (moved) {
         emit currentCellChanged(col, row);
+        AnnounceSoon(this, QAccessible::Focus);
+    }
     if (selection() != before)
         emit selectionChanged();
 }

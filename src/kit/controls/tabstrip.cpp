@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/controls/accessible.h"
 #include "kit/window/colors.h"
 #include "kit/text/fonts.h"
 
@@ -38,6 +39,7 @@ void TabStrip::setTabIndex(int index)
     index_ = index;
     emit clicked();
     update();
+    AnnounceSoon(this, QAccessible::Selection);
 }
 
 QRect TabStrip::tabRect(int i) const
