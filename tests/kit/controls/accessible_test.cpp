@@ -36,6 +36,9 @@ void Press(QAccessibleInterface* iface)
     ASSERT_NE(iface->actionInterface(), nullptr);
     ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A press acts once the screen reader has its answer: on the next turn of
+    // the event loop.
+    QCoreApplication::sendPostedEvents();
 }
 
 class Accessible : public ::testing::Test {
@@ -172,7 +175,7 @@ TEST_F(Accessible, PressingAButtonIsAClickAndTakesNoFocus)
     EXPECT_FALSE(Of(button)->state().focusable);
 
     button->setEnabled(false);
-    Of(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Press(Of(button));
     EXPECT_EQ(clicked.count(), 1) << "a disabled button cannot be clicked";
 
     auto* logo = new kit::Picture(&window);
