@@ -850,9 +850,19 @@ void InstallAccessibility()
     QAccessible::installFactory(&Factory);
 }
 
+bool Announcing() { return QAccessible::isActive() || AnnouncementSink(); }
+
+void AnnounceNow(QAccessibleEvent& event)
+{
+    if (AnnouncementSink())
+        AnnouncementSink()(event.object(), event.type());
+    else if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&event);
+}
+
 void AnnounceSoon(QObject* object, QAccessible::Event change)
 {
-    if ((!QAccessible::isActive() && !AnnouncementSink()) || !object || !qApp)
+    if (!Announcing() || !object || !qApp)
         return;
     QPointer<Announcer>& announcer = TheAnnouncer();
     if (!announcer)

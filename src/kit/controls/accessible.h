@@ -19,6 +19,12 @@ void InstallAccessibility();
 // technology listening this costs one test of a flag.
 void AnnounceSoon(QObject* object, QAccessible::Event change = QAccessible::NameChanged);
 
+// Whether anyone listens: a screen reader, or a test's sink (below).
+bool Announcing();
+
+// Sends `event` at once to whoever listens; nothing when no one does.
+void AnnounceNow(QAccessibleEvent& event);
+
 // Sends what AnnounceSoon has gathered at once. For tests, which then need
 // not wait for the next frame.
 void AnnouncePendingNow();

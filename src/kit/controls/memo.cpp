@@ -6,8 +6,10 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <optional>
 
+#include "kit/controls/accessible.h"
 #include "kit/window/colors.h"
 #include "kit/controls/edit.h"
 #include "kit/text/fonts.h"
@@ -18,6 +20,10 @@ namespace kit {
 namespace {
 
 constexpr int kEdge = 2;  // the sunken 3-D edge
+
+// A change of more characters than this is too large to hand a screen reader
+// as text: a press of "Translate" on 10 MB puts some 50 MB into the box.
+constexpr int kLargestAnnouncedChange = 64 * 1024;
 
 }  // namespace
 
@@ -33,6 +39,42 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
     setColors(SystemColor(5), SystemColor(8));
+
+    // Qt hands every change of the text to a listening screen reader with all
+    // of its text, however large. The box tells of its changes itself instead.
+    for (QObject* child : children())
+        if (child->inherits("QWidgetTextControl"))
+            QObject::disconnect(document(), SIGNAL(contentsChange(int, int, int)), child, nullptr);
+    connect(document(), &QTextDocument::contentsChange, this, &Memo::announceChange);
+}
+
+// A change of typing size goes out at once with its text, as Qt would send
+// it; a larger one goes out as a change of what the box shows, at most once a
+// frame, and a screen reader reads the text from the box when it needs it.
+void Memo::announceChange(int from, int removed, int added)
+{
+    if (!Announcing())
+        return;
+    if (removed > kLargestAnnouncedChange || added > kLargestAnnouncedChange) {
+        AnnounceSoon(this, QAccessible::VisibleDataChanged);
+        return;
+    }
+    QTextCursor range(document());
+    range.setPosition(from);
+    range.setPosition(std::min(document()->characterCount() - 1, from + added), QTextCursor::KeepAnchor);
+    const QString inserted = range.selectedText();
+    // The removed text is gone: its length is what counts.
+    const QString gone(removed, QChar(' '));
+    if (removed == 0) {
+        QAccessibleTextInsertEvent event(this, from, inserted);
+        AnnounceNow(event);
+    } else if (added == 0) {
+        QAccessibleTextRemoveEvent event(this, from, gone);
+        AnnounceNow(event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, from, gone, inserted);
+        AnnounceNow(event);
+    }
 }
 
 Memo::~Memo() = default;

@@ -476,4 +476,34 @@ TEST_F(Accessible, MessageBoxesReadTheirTextAndButtons)
     EXPECT_TRUE(buttons.contains("Yes") && buttons.contains("No")) << buttons.join(",").toStdString();
 }
 
+// Typing goes out with its text at once; a box filled with megabytes of Morse
+// tells only that what it shows changed, once, and the text stays readable.
+TEST_F(Accessible, TextChangesGoOutWithTheirTextOnlyWhenSmall)
+{
+    auto* memo = new kit::Memo(&window);
+    window.show();
+    Listener listener;
+    memo->insertPlainText("SOS");
+    EXPECT_EQ(Listener::count(memo, QAccessible::TextInserted), 1);
+
+    Listener::events().clear();
+    const QString line(1000, QChar('.'));
+    {
+        kit::Memo::Append output(*memo);
+        for (int i = 0; i < 200; ++i)
+            output.add(line + '\n');
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Listener::count(memo, QAccessible::VisibleDataChanged) > 0; }, 5000));
+    EXPECT_EQ(Listener::count(memo, QAccessible::TextInserted), 0);
+    EXPECT_EQ(Listener::count(memo, QAccessible::VisibleDataChanged), 1);
+    QAccessibleTextInterface* text = Of(memo)->textInterface();
+    EXPECT_EQ(text->characterCount(), 3 + 200 * 1001);
+
+    Listener::events().clear();
+    memo->clear();
+    kit::AnnouncePendingNow();
+    EXPECT_EQ(Listener::count(memo, QAccessible::TextRemoved), 0);
+    EXPECT_EQ(Listener::count(memo, QAccessible::VisibleDataChanged), 1);
+}
+
 }  // namespace
