@@ -40,12 +40,19 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
     setColors(SystemColor(5), SystemColor(8));
 
-    // Qt hands every change of the text to a listening screen reader with all
-    // of its text, however large. The box tells of its changes itself instead.
+    connect(document(), &QTextDocument::contentsChange, this, &Memo::announceChange);
+    silenceQtTextEvents();
+}
+
+// Qt hands every change of the text to a listening screen reader with all of
+// its text, however large; the box tells of its changes itself instead. Qt
+// connects its handler again when new text is set as a whole, after this box's
+// own, so the box cuts it off again before each change reaches it.
+void Memo::silenceQtTextEvents()
+{
     for (QObject* child : children())
         if (child->inherits("QWidgetTextControl"))
             QObject::disconnect(document(), SIGNAL(contentsChange(int, int, int)), child, nullptr);
-    connect(document(), &QTextDocument::contentsChange, this, &Memo::announceChange);
 }
 
 // A change of typing size goes out at once with its text, as Qt would send
@@ -55,6 +62,7 @@ void Memo::announceChange(int from, int removed, int added)
 {
     if (!Announcing())
         return;
+    silenceQtTextEvents();
     if (removed > kLargestAnnouncedChange || added > kLargestAnnouncedChange) {
         AnnounceSoon(this, QAccessible::VisibleDataChanged);
         return;

@@ -55,6 +55,7 @@ protected:
 private:
     void paintEdge();
     void announceChange(int from, int removed, int added);
+    void silenceQtTextEvents();
 
     mutable std::unique_ptr<RowBreaker> breaker_;  // for the present font and width
 };
