@@ -134,7 +134,9 @@ def act(acc, action=None):
     check(names, f"{role(acc)} {name(acc)!r} has no action")
     index = 0 if action is None else next((i for i, n in enumerate(names) if n.lower() == action.lower()), -1)
     check(index >= 0, f"{role(acc)} {name(acc)!r} has no action {action!r}, only {names}")
-    check(a.doAction(index), f"the action {names[index]!r} of {role(acc)} {name(acc)!r} was refused")
+    # Read before the action: one that ends the program leaves nothing to read.
+    what = f"the action {names[index]!r} of {role(acc)} {name(acc)!r}"
+    check(a.doAction(index), f"{what} was refused")
 
 
 def press(root, role_name, name_is):

@@ -161,9 +161,10 @@ def about_window_shows_only_when_open(program, named):
                      and role(w) not in DIALOG_ROLES), None)
     frame = wait_for("the about window", about)
     if named:
+        # A value may read twice ("Tessaro" is also in the window's corner).
         for caption, value in [("Manufacturer", "ORVEX"), ("Product name", "Tessaro"), ("Licence", "MIT License")]:
             find(frame, "label", caption, only_showing=True)
-            find(frame, "label", value, only_showing=True)
+            wait_for(f"a label {value!r}", lambda: find_all(frame, "label", value, only_showing=True))
         close = find(frame, "push button", "Close")
     else:
         close = next(b for b in find_all(frame, "push button"))
@@ -302,13 +303,18 @@ def utils_reads_and_works(program, named):
     # A started game turns the reels: their names change from "X" to digits.
     act(find(program.app, "push button", "Start game F5", only_showing=True))
     wait_for("the reels turning", lambda: all(name(r).isdigit() for r in reels))
-    act(find(program.app, "push button", "Stop F6", only_showing=True))
-    wait_for("the first attempt counted", lambda: find_all(program.app, "label", "1/10", only_showing=True))
-    # Equal digits are congratulated in a box, which is opened before the count
-    # can be read.
-    for box in [w for w in program.windows() if role(w) in DIALOG_ROLES and showing(w)]:
-        press(box, "push button", "OK")
-    no_dialog(program)
+    # The count reads one less than the stops made (the eleventh ends the
+    # game), so it first moves on the second stop. A stop is done before the
+    # program answers anything asked after it: equal digits are congratulated
+    # in a box, which is open by the time it is looked for.
+    stop = find(program.app, "push button", "Stop F6", only_showing=True)
+    for count in ["0/10", "1/10"]:
+        act(stop)
+        for box in [w for w in program.windows() if role(w) in DIALOG_ROLES and showing(w)]:
+            press(box, "push button", "OK")
+        no_dialog(program)
+        wait_for(f"the attempts reading {count}",
+                 lambda: find_all(program.app, "label", count, only_showing=True))
     close_program(program, named)
 
 

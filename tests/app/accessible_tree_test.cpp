@@ -60,6 +60,9 @@ void Press(QAccessibleInterface* iface)
     ASSERT_NE(iface->actionInterface(), nullptr);
     ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A press acts once the screen reader has its answer: on the next turn of
+    // the event loop.
+    QCoreApplication::sendPostedEvents();
 }
 
 // Installed before any control is made, as the program does: Qt makes a

@@ -135,7 +135,13 @@ QPointer<Announcer>& TheAnnouncer()
 // for one again gets a new one.
 class ChildCache {
 public:
-    ChildCache() = default;
+    // A list's lines are all kept: they are no more than the lines its model
+    // holds anyway, and a reader that asks for all children at once (as a
+    // screen reader's review of a list does) must find the first ones still
+    // there when it reads them.
+    static constexpr std::size_t kUnlimited = SIZE_MAX;
+
+    explicit ChildCache(std::size_t limit = 512) : limit_(limit) {}
     ChildCache(const ChildCache&) = delete;
     ChildCache& operator=(const ChildCache&) = delete;
     ~ChildCache() { clear(); }
@@ -152,7 +158,7 @@ public:
         QAccessibleInterface* made = make();
         ids_.emplace(key, QAccessible::registerAccessibleInterface(made));
         order_.push_back(key);
-        while (order_.size() > kLimit) {
+        while (order_.size() > limit_) {
             const auto old = ids_.find(order_.front());
             order_.pop_front();
             if (old != ids_.end() && old->first != key) {
@@ -174,7 +180,7 @@ public:
     std::size_t size() const { return ids_.size(); }
 
 private:
-    static constexpr std::size_t kLimit = 512;
+    std::size_t limit_;
     std::unordered_map<std::int64_t, QAccessible::Id> ids_;
     std::deque<std::int64_t> order_;
 };
@@ -229,10 +235,13 @@ public:
         return s;
     }
     QStringList actionNames() const override { return {pressAction()}; }
+    // The click runs once the request has been answered: a click that opens a
+    // modal box would otherwise hold the answer until the box closes, and the
+    // screen reader would give up waiting for it.
     void doAction(const QString& action) override
     {
         if (action == pressAction())
-            button()->click();
+            QMetaObject::invokeMethod(button(), &FlatButton::click, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -257,8 +266,9 @@ public:
     }
     void doAction(const QString& action) override
     {
+        // After the answer, as a button's click.
         if (action == pressAction() && picture()->actsOnClick() && picture()->isEnabled())
-            emit picture()->clicked();
+            QMetaObject::invokeMethod(picture(), &Picture::clicked, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -759,7 +769,7 @@ public:
     }
 
 private:
-    mutable ChildCache items_;
+    mutable ChildCache items_{ChildCache::kUnlimited};
 };
 
 ListItemAccessible::ListItemAccessible(ItemListAccessible* list, int row) : PartAccessible(list), list_(list), row_(row)

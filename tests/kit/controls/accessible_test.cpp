@@ -36,6 +36,9 @@ void Press(QAccessibleInterface* iface)
     ASSERT_NE(iface->actionInterface(), nullptr);
     ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A press acts once the screen reader has its answer: on the next turn of
+    // the event loop.
+    QCoreApplication::sendPostedEvents();
 }
 
 class Accessible : public ::testing::Test {
@@ -172,7 +175,7 @@ TEST_F(Accessible, PressingAButtonIsAClickAndTakesNoFocus)
     EXPECT_FALSE(Of(button)->state().focusable);
 
     button->setEnabled(false);
-    Of(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Press(Of(button));
     EXPECT_EQ(clicked.count(), 1) << "a disabled button cannot be clicked";
 
     auto* logo = new kit::Picture(&window);
@@ -180,6 +183,27 @@ TEST_F(Accessible, PressingAButtonIsAClickAndTakesNoFocus)
     QObject::connect(logo, &kit::Picture::clicked, [&] { ++clicks; });
     Press(Of(logo));
     EXPECT_EQ(clicks, 1);
+}
+
+// A press is answered before it acts: a click that opens a modal box would
+// otherwise hold the screen reader's answer until the box is closed.
+TEST_F(Accessible, APressIsAnsweredBeforeTheClick)
+{
+    auto* button = new kit::FlatButton(&window);
+    button->setCaption("Vygenerovat");
+    auto* logo = new kit::Picture(&window);
+    int logoClicks = 0;
+    QObject::connect(logo, &kit::Picture::clicked, [&] { ++logoClicks; });
+    window.show();
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+
+    Of(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Of(logo)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(logoClicks, 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(logoClicks, 1);
 }
 
 // A row of tabs and a sheet control: a page tab list, its tabs named by their
@@ -411,6 +435,28 @@ TEST_F(Accessible, ListLinesShowOnlyOnScreen)
     combo->hidePopup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, 5000));
     EXPECT_TRUE(popup->child(0)->state().invisible);
+}
+
+// A screen reader reviewing a list asks for every line first and reads them
+// after: in a list of more lines than a table keeps cells, the first lines
+// must still be there when read.
+TEST_F(Accessible, ALongListKeepsEveryLineItGaveOut)
+{
+    auto* list = new kit::ListBox(&window);
+    list->setGeometry(0, 0, 217, 60);
+    for (int i = 0; i < 1000; ++i)
+        list->addLine(QString("line %1").arg(i));
+    window.show();
+    QAccessibleInterface* iface = Of(list);
+    ASSERT_EQ(iface->childCount(), 1000);
+    std::vector<QAccessible::Id> ids;
+    for (int i = 0; i < iface->childCount(); ++i)
+        ids.push_back(QAccessible::uniqueId(iface->child(i)));
+    for (int i : {0, 1, 487, 999}) {
+        QAccessibleInterface* line = QAccessible::accessibleInterface(ids[i]);
+        ASSERT_NE(line, nullptr) << "line " << i << " is gone";
+        EXPECT_EQ(Name(line), QString("line %1").arg(i));
+    }
 }
 
 TEST_F(Accessible, CaptionChangesAreAnnouncedAtAHumanRate)
