@@ -10,6 +10,30 @@
 #include <sstream>
 #include <string>
 
+// CPU seconds a process has used so far, user and system time together, from
+// /proc (0 once it is gone).
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // After the command's closing parenthesis come the state, then numbers;
+    // user and system time are the 12th and 13th fields there.
+    const std::size_t at = line.rfind(')');
+    if (at == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(at + 1));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12)
+            utime = std::stoll(field);
+        if (i == 13)
+            stime = std::stoll(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 class PrivateXServer {
 public:
     // Xvfb picks a free display itself and tells its number through a pipe;
@@ -57,27 +81,7 @@ public:
     const std::string& display() const { return display_; }
 
     // CPU seconds the server has used so far.
-    double cpu() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // After the command's closing parenthesis come the state, then
-        // numbers; user and system time are the 12th and 13th fields there.
-        const std::size_t at = line.rfind(')');
-        if (at == std::string::npos)
-            return 0;
-        std::istringstream fields(line.substr(at + 1));
-        std::string field;
-        long long utime = 0, stime = 0;
-        for (int i = 1; i <= 13 && fields >> field; ++i) {
-            if (i == 12)
-                utime = std::stoll(field);
-            if (i == 13)
-                stime = std::stoll(field);
-        }
-        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    double cpu() const { return ProcessCpuSeconds(pid_); }
 
 private:
     pid_t pid_ = -1;

@@ -1,5 +1,7 @@
 #include "screen_reader.h"
 
+#include "private_xserver.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -145,28 +147,6 @@ void Descendants(pid_t pid, std::vector<pid_t>& out)
 }
 
 }  // namespace
-
-double ProcessCpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // After the command's closing parenthesis come the state, then numbers;
-    // user and system time are the 12th and 13th fields there.
-    const std::size_t at = line.rfind(')');
-    if (at == std::string::npos)
-        return 0;
-    std::istringstream fields(line.substr(at + 1));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i) {
-        if (i == 12)
-            utime = std::stoll(field);
-        if (i == 13)
-            stime = std::stoll(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 ScreenReader::ScreenReader()
 {

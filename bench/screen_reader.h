@@ -50,9 +50,6 @@ private:
     std::string folder_;
 };
 
-// CPU seconds a process has used, from /proc (0 once it is gone).
-double ProcessCpuSeconds(pid_t pid);
-
 // A benchmark's run with a screen reader goes in a process of its own, since
 // Qt's bridge looks for the bus once, when the application starts: the
 // benchmark runs itself again with this argument and gets its exit code.

@@ -206,19 +206,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "spinzo_bench: the windows did not show\n");
         return 1;
     }
-    form.SpeedButton1->click();  // the utilities page's launcher
-    auto* utils = form.findChild<ui::UtilsPage*>();
-    auto* game = form.findChild<ui::SpinzoSheet*>("SpinzoSheet");
-    if (!utils || !game) {
-        std::fprintf(stderr, "spinzo_bench: no game found\n");
+    ui::SpinzoSheet* game = OpenGameAtFastestSpeed(form);
+    if (!game)
         return 1;
-    }
-    utils->PageControl1->setCurrentIndex(1);
-    if (!game->Label11->isVisible()) {
-        std::fprintf(stderr, "spinzo_bench: the reels do not show\n");
-        return 1;
-    }
-    game->ComboBox2->setText(kit::ToQt("Extr\xe9mn\xed"));
     long gameTicks = 0;
     QObject::connect(game->Timer1, &kit::Timer::timeout, [&gameTicks] { ++gameTicks; });
     RunEventLoop(300);  // first paint out of the way

@@ -51,6 +51,24 @@ struct Share {
 
 }  // namespace
 
+ui::SpinzoSheet* OpenGameAtFastestSpeed(TForm8& form)
+{
+    form.SpeedButton1->click();  // the utilities page's launcher
+    auto* utils = form.findChild<ui::UtilsPage*>();
+    auto* game = form.findChild<ui::SpinzoSheet*>("SpinzoSheet");
+    if (!utils || !game) {
+        std::fprintf(stderr, "spinzo_bench: no game found\n");
+        return nullptr;
+    }
+    utils->PageControl1->setCurrentIndex(1);
+    if (!game->Label11->isVisible()) {
+        std::fprintf(stderr, "spinzo_bench: the reels do not show\n");
+        return nullptr;
+    }
+    game->ComboBox2->setText(kit::ToQt("Extr\xe9mn\xed"));
+    return game;
+}
+
 int ReelsWithScreenReader(int argc, char** argv)
 {
     PrivateXServer server;
@@ -78,15 +96,9 @@ int ReelsWithScreenReader(int argc, char** argv)
         std::fprintf(stderr, "spinzo_bench: the window or the accessibility bridge did not come up\n");
         return 1;
     }
-    form.SpeedButton1->click();  // the utilities page's launcher
-    auto* utils = form.findChild<ui::UtilsPage*>();
-    auto* game = form.findChild<ui::SpinzoSheet*>("SpinzoSheet");
-    if (!utils || !game) {
-        std::fprintf(stderr, "spinzo_bench: no game found\n");
+    ui::SpinzoSheet* game = OpenGameAtFastestSpeed(form);
+    if (!game)
         return 1;
-    }
-    utils->PageControl1->setCurrentIndex(1);
-    game->ComboBox2->setText(kit::ToQt("Extr\xe9mn\xed"));
     long ticks = 0;
     QObject::connect(game->Timer1, &kit::Timer::timeout, [&ticks] { ++ticks; });
     QTest::qWait(300);  // first paint out of the way
