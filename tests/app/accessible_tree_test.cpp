@@ -130,6 +130,10 @@ TEST_F(ScreenReader, StartPageControlsAreNamedByWhatTheyDo)
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     QAccessibleInterface* aboutRoot = QAccessible::queryAccessibleInterface(about.get());
+    // Both windows read as windows, the main one by the program's title.
+    EXPECT_EQ(root->role(), QAccessible::Window);
+    EXPECT_EQ(root->text(QAccessible::Name), "Orvex Tessaro");
+    EXPECT_EQ(aboutRoot->role(), QAccessible::Window);
     for (const char* fact : {"Manufacturer", "ORVEX", "MIT License", "About program"})
         EXPECT_NE(Find(aboutRoot, QAccessible::StaticText, fact), nullptr) << fact;
     Press(Find(aboutRoot, QAccessible::Button, "Close"));

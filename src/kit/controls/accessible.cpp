@@ -27,6 +27,7 @@
 #include "kit/controls/sheetcontrol.h"
 #include "kit/controls/stringgrid.h"
 #include "kit/controls/tabstrip.h"
+#include "kit/window/keyedwindow.h"
 
 namespace kit {
 
@@ -836,6 +837,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new CaptionedAccessible<Panel>(panel, QAccessible::Pane);
     if (auto* list = qobject_cast<QListView*>(object); list && (qobject_cast<ListBox*>(list) || ComboOf(list)))
         return new ItemListAccessible(list);
+    // A plain widget shown as a window reads as a filler; the program's windows
+    // are frames to a screen reader, as a window with a title bar would be.
+    if (auto* window = qobject_cast<KeyedWindow*>(object); window && window->isWindow())
+        return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
 
