@@ -25,13 +25,6 @@ namespace {
 
 constexpr int kRounds = 3;  // of each
 
-double OwnCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Runs the event loop until the daemons and the listener have used no CPU for
 // a while (all events delivered), within a generous limit.
 void Settle(const ScreenReader& reader)
@@ -92,14 +85,14 @@ int PressWithScreenReader(int argc, char** argv, const std::vector<std::string>&
         QApplication::processEvents();
         Settle(reader);
 
-        const double cpuBefore = OwnCpu() + server.cpu() + reader.daemonsCpu();
+        const double cpuBefore = OwnCpuSeconds() + server.cpu() + reader.daemonsCpu();
         QElapsedTimer press;
         press.start();
         page.Button1->click();
         QApplication::processEvents();
         best[listening] = std::min(best[listening], static_cast<double>(press.nsecsElapsed()) * 1e-9);
         Settle(reader);
-        cpu[listening] = std::min(cpu[listening], OwnCpu() + server.cpu() + reader.daemonsCpu() - cpuBefore);
+        cpu[listening] = std::min(cpu[listening], OwnCpuSeconds() + server.cpu() + reader.daemonsCpu() - cpuBefore);
 
         if (round == 0) {
             output = page.Memo2->toPlainText();

@@ -123,13 +123,6 @@ private:
 constexpr int kSlices = 8;
 constexpr int kSliceMs = 500;
 
-double ProcessCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 void RunEventLoop(int ms)
 {
     QEventLoop loop;
@@ -153,7 +146,7 @@ void Measure(Run& run, const PrivateXServer& server, const long& ticks, Start st
 {
     const long ticksBefore = ticks;
     const double xBefore = server.cpu();
-    const double cpuBefore = ProcessCpu() + xBefore;
+    const double cpuBefore = OwnCpuSeconds() + xBefore;
     QElapsedTimer wall;
     wall.start();
     start();
@@ -161,7 +154,7 @@ void Measure(Run& run, const PrivateXServer& server, const long& ticks, Start st
     stop();
     run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
     const double xAfter = server.cpu();
-    run.cpu += ProcessCpu() + xAfter - cpuBefore;
+    run.cpu += OwnCpuSeconds() + xAfter - cpuBefore;
     run.xCpu += xAfter - xBefore;
     run.ticks += ticks - ticksBefore;
 }

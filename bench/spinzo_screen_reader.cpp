@@ -33,13 +33,6 @@ namespace {
 constexpr int kSlices = 6;
 constexpr int kSliceMs = 500;
 
-double OwnCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 struct Share {
     double wall = 0;
     double cpu = 0;       // program, X server and bus daemons
@@ -105,7 +98,7 @@ int ReelsWithScreenReader(int argc, char** argv)
 
     auto measure = [&](Share& run, bool listening) {
         ScreenReader::setBridgeActive(listening);
-        const double before = OwnCpu() + server.cpu() + reader.daemonsCpu();
+        const double before = OwnCpuSeconds() + server.cpu() + reader.daemonsCpu();
         const double listenerBefore = reader.listenerCpu();
         const long ticksBefore = ticks;
         QElapsedTimer wall;
@@ -116,7 +109,7 @@ int ReelsWithScreenReader(int argc, char** argv)
         loop.exec();
         game->SpeedButton13->click();
         run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
-        run.cpu += OwnCpu() + server.cpu() + reader.daemonsCpu() - before;
+        run.cpu += OwnCpuSeconds() + server.cpu() + reader.daemonsCpu() - before;
         run.listener += reader.listenerCpu() - listenerBefore;
         run.ticks += ticks - ticksBefore;
     };
