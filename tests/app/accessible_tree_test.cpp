@@ -18,6 +18,7 @@
 #include "kit/controls/accessible.h"
 #include "scripted_dialogs.h"
 #include "ui/page.h"
+#include "accessible_press.h"
 
 namespace {
 
@@ -54,16 +55,7 @@ QAccessibleInterface* Find(QAccessibleInterface* root, QAccessible::Role role, c
 
 bool Showing(QAccessibleInterface* iface) { return !iface->state().invisible; }
 
-void Press(QAccessibleInterface* iface)
-{
-    ASSERT_NE(iface, nullptr);
-    ASSERT_NE(iface->actionInterface(), nullptr);
-    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    // A press acts once the screen reader has its answer: on the next turn of
-    // the event loop.
-    QCoreApplication::sendPostedEvents();
-}
+using testing_support::Press;
 
 // Installed before any control is made, as the program does: Qt makes a
 // control's interface as soon as the control names itself, and keeps it.

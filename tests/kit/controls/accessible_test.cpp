@@ -23,6 +23,7 @@
 #include "kit/controls/sheetcontrol.h"
 #include "kit/controls/stringgrid.h"
 #include "kit/controls/tabstrip.h"
+#include "accessible_press.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleI
 
 QString Name(QAccessibleInterface* iface) { return iface ? iface->text(QAccessible::Name) : QString("<none>"); }
 
-void Press(QAccessibleInterface* iface)
-{
-    ASSERT_NE(iface, nullptr);
-    ASSERT_NE(iface->actionInterface(), nullptr);
-    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    // A press acts once the screen reader has its answer: on the next turn of
-    // the event loop.
-    QCoreApplication::sendPostedEvents();
-}
+using testing_support::Press;
 
 class Accessible : public ::testing::Test {
 protected:
