@@ -33,6 +33,8 @@ test: build
 # first error, UBSan never recovers, and a leak fails the process at its exit.
 # The leaks known and suppressed (by library name, in tests/lsan.supp) are
 # libdbus's on Qt's D-Bus thread and libwayland-client's at exit under Wayland.
+# A leak from a library unloaded before the check cannot be named, so the
+# Wayland tests run without the GL driver that Qt would load and unload there.
 # The package's lint check is left to `make test`: it
 # judges a Release package, and this build's program is not one.
 SANITIZE_DIR ?= build-sanitize

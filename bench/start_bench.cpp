@@ -1,6 +1,7 @@
 // Start-up of the program on an X server: the time from exec to its main
 // window's first frame being on the screen, and its resident memory 3 s after
-// exec.
+// exec; besides, on the side, the processor time each start has used by then,
+// all its threads together, which a machine busy with other work inflates less.
 //
 // The first frame is on the screen when the window, read back from the X
 // server, shows the pixels it shows once start-up is long over: a first start
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/select.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +51,7 @@ long ResidentKb(pid_t pid)
 struct Start {
     double ms = 0;  // exec to the first frame on the screen
     long rssKb = 0; // 3 s after exec
+    double cpuMs = 0; // processor time until it was stopped at 3 s
 };
 
 // The picture of a program's window once start-up is over.
@@ -138,7 +141,10 @@ bool Measure(Display* x, const std::string& display, const char* program, Pictur
     std::this_thread::sleep_until(begin + std::chrono::seconds(3));
     start.rssKb = ResidentKb(pid);
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    rusage usage{};
+    wait4(pid, nullptr, 0, &usage);
+    start.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return shown;
 }
 
@@ -170,7 +176,7 @@ int main()
     // keeps the picture its window settles on.
     constexpr int kRounds = 7;
     Picture ourPicture, barePicture;
-    std::vector<double> ours, bare, ourRss, bareRss;
+    std::vector<double> ours, bare, ourRss, bareRss, ourCpu, bareCpu;
     bool fine = true;
     for (int round = 0; round <= kRounds; ++round) {
         Start a, b;
@@ -187,12 +193,17 @@ int main()
         bare.push_back(b.ms);
         ourRss.push_back(double(a.rssKb));
         bareRss.push_back(double(b.rssKb));
+        ourCpu.push_back(a.cpuMs);
+        bareCpu.push_back(b.cpuMs);
     }
     XCloseDisplay(x);
     if (!fine)
         std::fprintf(stderr, "a window's first frame was not seen\n");
-    std::fprintf(stderr, "(start %.1f ms, bare window %.1f ms; RSS %.1f MB, bare window %.1f MB)\n", Median(ours),
-                 Median(bare), Median(ourRss) / 1024, Median(bareRss) / 1024);
+    std::fprintf(stderr,
+                 "(start %.1f ms, bare window %.1f ms; RSS %.1f MB, bare window %.1f MB; processor time %.1f ms, "
+                 "bare window %.1f ms)\n",
+                 Median(ours), Median(bare), Median(ourRss) / 1024, Median(bareRss) / 1024, Median(ourCpu),
+                 Median(bareCpu));
     std::printf("ratio_start_vs_bare_window: %.3f\n", Median(ours) / Median(bare));
     std::printf("ratio_rss_vs_bare_window: %.3f\n", Median(ourRss) / Median(bareRss));
     return fine ? 0 : 1;

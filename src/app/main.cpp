@@ -15,22 +15,26 @@ int main(int argc, char** argv)
 {
     // The environment changes only while this is the one thread of the
     // program's own: a thread reading it (the font configuration's does) may
-    // meet memory that a change has just freed. Qt reads both choices while
-    // the application object is made; the image choice is then taken back,
-    // so that no process the program starts inherits it.
+    // meet memory that a change has just freed. Both choices are made first;
+    // the font configuration is then read on its own thread while the
+    // application object connects to the display, which reads the choices.
     ApplyPlatformChoice(argc, argv);
     const bool imagesThroughConnection = kit::PreferImagesThroughConnection();
-    kit::Application app(argc, argv);
-    if (imagesThroughConnection)
-        kit::KeepImageChoiceToThisProcess();
     kit::PrepareFonts();
+    kit::Application app(argc, argv);
     // One look on every desktop: the controls draw their classic shapes over it.
     QApplication::setStyle("Fusion");
     app.setApplicationName("Orvex Tessaro");
     kit::InstallAccessibility();
     // The about window closes by hiding; only the main window ends the program.
     app.setQuitOnLastWindowClosed(false);
+    // This waits for the font thread to end. The image choice is taken back
+    // right after, so that no process the program starts inherits it: nothing
+    // can have started one yet, as the first window's accessible names are
+    // what bring up Qt's D-Bus thread, which may start the bus.
     kit::RegisterFonts();
+    if (imagesThroughConnection)
+        kit::KeepImageChoiceToThisProcess();
     app.setFont(kit::DefaultFont());
 
     kit::QtDialogs dialogs("Orvex Tessaro");

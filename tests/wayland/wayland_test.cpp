@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <link.h>
+
+#include <string>
 
 #include "kit/text/fonts.h"
 #include "kit/window/keyedwindow.h"
@@ -144,6 +147,25 @@ TEST(OnWayland, KeyColouredPixelsAreTransparentAlsoWhenAControlPaintsThemLater)
         },
         10000));
     EXPECT_EQ(screen.pixelColor(inPatch), QColor(Qt::blue));
+}
+
+// Declared last, so that it runs once the windows above have been shown: the
+// sanitizer build's leak check can judge this process only by libraries that
+// are still loaded when it ends, and a GL driver is loaded (through libglvnd's
+// vendor library) and unloaded again behind Qt's back.
+TEST(OnWayland, WindowsAreShownWithoutLoadingAGraphicsDriver)
+{
+    std::string drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libEGL_") != std::string::npos || name.find("/libGLX_") != std::string::npos ||
+                name.find("_dri.so") != std::string::npos)
+                *static_cast<std::string*>(found) += name + " ";
+            return 0;
+        },
+        &drivers);
+    EXPECT_EQ(drivers, "");
 }
 
 }  // namespace

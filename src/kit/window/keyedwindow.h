@@ -19,10 +19,10 @@ class KeyPass;
 // (QT_XCB_NO_MITSHM set) stands; returns whether the choice was made here.
 bool PreferImagesThroughConnection();
 
-// Call once the application object is made (Qt has read the choice then) and
-// before any thread of the program's own starts, when PreferImagesThroughConnection
-// made the choice: the choice stays this process's, and the processes it
-// starts do not inherit it.
+// Call once the application object is made (Qt has read the choice then),
+// while no thread of the program's own runs and before anything can start a
+// process, when PreferImagesThroughConnection made the choice: the choice
+// stays this process's, and the processes it starts do not inherit it.
 void KeepImageChoiceToThisProcess();
 
 // Where a window of this size goes the first time it is shown: the centre of
