@@ -22,9 +22,16 @@ public:
     // longer than kMaxPictureFileBytes, or one over kMaxJpegWorkBlocks.
     std::string TooLargeMessage() const override;
 
+    // What a decoding asked of the codec: the rows it decoded (the rows after
+    // the data's end are filler, which is not decoded row by row) and its
+    // work, as counted against kMaxJpegWorkBlocks while it went.
+    struct DecodeCost {
+        std::int64_t codecRows = 0;
+        std::uint64_t work = 0;
+    };
     // Decodes the pixels for an area of `area` pixels, at full size when the
     // area is empty. Throws the "JPEG error" failure.
-    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area);
+    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area, DecodeCost* cost = nullptr);
     // The numerator M of the smallest scale M/8 at which a picture of `picture`
     // pixels still covers `area` (8 when even full size does not).
     static int ScaleFor(QSize picture, QSize area);
