@@ -56,10 +56,10 @@ void OnMessage(j_common_ptr cinfo, int level)
 // 0.15 us of a loaded machine's time, a photo block's worth of a Huffman-
 // coded scan). Measured through this reader: a Huffman-coded scan's block
 // costs from 5 ns (an end-of-band run) to 0.15 us (a photo's), an
-// arithmetic-coded one up to 7 us (63 large coefficients; 3 us fed the
+// arithmetic-coded one up to 13 us (63 large coefficients; 3 us fed the
 // zeros of a file cut short), a block of the coefficient buffer of a file
 // of several scans, made, zeroed and read back, 0.6 us.
-constexpr std::uint64_t kArithmeticScanBlock = 48, kBufferedBlock = 4;
+constexpr std::uint64_t kArithmeticScanBlock = 96, kBufferedBlock = 4;
 
 std::uint64_t Blocks(const jpeg_component_info& c)
 {
