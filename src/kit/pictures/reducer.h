@@ -128,6 +128,19 @@ public:
             s[1] += add[1];
             s[2] += add[2];
         };
+        if (kx_ == 1 && n >= 4) {  // a box to each pixel: colours added as they are
+            const std::uint64_t a[3] = {static_cast<std::uint64_t>(qRed(first)), static_cast<std::uint64_t>(qGreen(first)),
+                                        static_cast<std::uint64_t>(qBlue(first))};
+            if (first == second) {
+                AddSpan(0, x0, end, a);
+                return;
+            }
+            const std::uint64_t b[3] = {static_cast<std::uint64_t>(qRed(second)), static_cast<std::uint64_t>(qGreen(second)),
+                                        static_cast<std::uint64_t>(qBlue(second))};
+            AddSpan(1, x0, x0 + (n + 1) / 2 * 2, a);
+            AddSpan(1, x0 + 1, x0 + 1 + n / 2 * 2, b);
+            return;
+        }
         const std::int64_t wholeFrom = BoxOf(x0 + kx_ - 1), wholeTo = BoxOf(end);  // the boxes covered whole
         if (wholeTo - wholeFrom < 4) {
             for (std::int64_t box = BoxOf(x0); box * kx_ < end; ++box)
@@ -161,12 +174,14 @@ public:
     void AddBits(std::int64_t y, const std::uint8_t* bits, std::int64_t n)
     {
         MoveTo(y);
+        bitColumns_ = n;
         if (kx_ >= 16) {
-            for (std::int64_t box = 0; box * kx_ < n; ++box) {
-                const std::int64_t from = box * kx_, to = std::min(n, from + kx_);
-                const std::uint64_t ones = SetBits(bits, from, to);
-                AddTwoColours(box, ones, static_cast<std::uint64_t>(to - from) - ones);
-            }
+            if (boxOnes_.empty())
+                boxOnes_.assign(sums_.size() / 3, 0);
+            ++bitRows_;
+            std::uint64_t* ones = boxOnes_.data();
+            for (std::int64_t from = 0; from < n; from += kx_)
+                *ones++ += SetBits(bits, from, std::min(n, from + kx_));
             return;
         }
         const std::size_t bytes = static_cast<std::size_t>((n + 7) / 8);
@@ -176,7 +191,6 @@ public:
         }
         for (std::size_t i = 0; i < bytes; ++i)
             lanes_[i] += Spread(bits[i]);
-        bitColumns_ = n;
         if (++bitRows_ % 255 == 0)
             SpillLanes();
     }
@@ -193,6 +207,18 @@ private:
     template <typename AddPixel>
     void SumBoxes(std::int64_t x0, std::int64_t n, std::uint64_t times, AddPixel add)
     {
+        if (kx_ == 1) {  // a box to each pixel
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(x0) * 3];
+            for (std::int64_t i = 0; i < n; ++i, sum += 3) {
+                std::uint64_t r = 0, g = 0, b = 0;
+                add(i, r, g, b);
+                sum[0] += r * times;
+                sum[1] += g * times;
+                sum[2] += b * times;
+            }
+            updates_ += static_cast<std::uint64_t>(n);
+            return;
+        }
         const std::int64_t end = x0 + n;
         for (std::int64_t box = x0 / kx_; box * kx_ < end; ++box) {
             const std::int64_t from = std::max(x0, box * kx_), to = std::min(end, (box + 1) * kx_);
@@ -313,11 +339,21 @@ private:
             spansUsed_ = false;
         }
         if (bitRows_ > 0) {
-            SpillLanes();
-            for (std::int64_t x = 0; x < bitColumns_; ++x) {
-                std::uint32_t& ones = columnOnes_[static_cast<std::size_t>(x)];
-                AddTwoColours(BoxOf(x), ones, static_cast<std::uint64_t>(bitRows_) - ones);
-                ones = 0;
+            const auto rows = static_cast<std::uint64_t>(bitRows_);
+            if (!boxOnes_.empty()) {
+                for (std::size_t box = 0; box < boxOnes_.size(); ++box) {
+                    const std::int64_t cols = std::min(kx_, bitColumns_ - static_cast<std::int64_t>(box) * kx_);
+                    if (cols > 0)
+                        AddTwoColours(static_cast<std::int64_t>(box), boxOnes_[box], rows * static_cast<std::uint64_t>(cols) - boxOnes_[box]);
+                    boxOnes_[box] = 0;
+                }
+            } else {
+                SpillLanes();
+                for (std::int64_t x = 0; x < bitColumns_; ++x) {
+                    std::uint32_t& ones = columnOnes_[static_cast<std::size_t>(x)];
+                    AddTwoColours(BoxOf(x), ones, rows - ones);
+                    ones = 0;
+                }
             }
             bitRows_ = 0;
         }
@@ -342,6 +378,7 @@ private:
     bool spansUsed_ = false;
     std::vector<std::uint64_t> lanes_;        // AddBits' counters, eight columns to a word
     std::vector<std::uint32_t> columnOnes_;  // and each column's count of set bits
+    std::vector<std::uint64_t> boxOnes_;     // or, in wide boxes, each box's
     std::int64_t bitRows_ = 0, bitColumns_ = 0;  // the rows of the present row of boxes they hold
     QRgb colors_[256] = {};
     std::int64_t row_ = -1, rowFirst_ = 0;
