@@ -19,15 +19,26 @@
 //   more than their size (run-length bitmaps and progressive or
 //   arithmetic-coded JPEGs claiming huge frames, among them greyscale
 //   progressive ones of a few KB with 6 and 100 scans over 16384 x 8192
-//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe),
-//   each opened in a fresh child of this process: the largest growth of peak
-//   resident memory, and the slowest time against the good photo above
-//   opened the same way. The progressive and arithmetic bombs must be
-//   refused; the budget_edge_ files are the costliest the JPEG reader's work
-//   budget still decodes, and show.
+//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe,
+//   baseline frames of 65500 x 65500 whose few bytes of data end in a
+//   restart marker, progressive files followed by 4 and 64 MB of scan
+//   headers no codec accepts, 64 MB run-length bitmaps of two-byte runs of
+//   255 pixels, arithmetic-coded frames whose every block holds 63 large
+//   coefficients), each opened in a fresh child of this process: the largest
+//   growth of peak resident memory, and the slowest time against the good
+//   photo above opened the same way. The progressive and arithmetic bombs
+//   must be refused; the budget_edge_ files are the costliest the JPEG
+//   reader's work budget still decodes, and must show, as must the restart
+//   and run-length files.
+// hostile_worst_cpu_ms: the most processor time any of them took, which is
+//   to stay within 1000.
 // large_ms.*, large_peak_mb.*: real, valid large pictures that must show,
 //   opened the same way: an 8000 x 8000 and a 10000 x 8000 24-bit bitmap
-//   (240 MB), a 20000 x 8000 baseline panorama and a 16384 x 16384 photo.
+//   (240 MB), a 20000 x 8000 baseline panorama, a 16384 x 16384 photo, a
+//   CMYK baseline photo (58 MB), 255 MB bitmaps of 1, 4 and 8 bits a pixel
+//   (wide, and 1024 pixels narrow) and 255 MB run-length bitmaps of two-byte
+//   runs.
+// large_worst_ms: the slowest of them, which is to stay within 4000.
 // hostile_cpu_ms.*, large_cpu_ms.*: the processor time of the same opens,
 //   which a machine busy with other work inflates less than the time.
 //

@@ -28,6 +28,8 @@ public:
             kx_ = std::max<std::int64_t>(1, width / area.width());
             ky_ = std::max<std::int64_t>(1, height / area.height());
         }
+        if (kx_ > 1)
+            reciprocal_ = ~std::uint64_t{0} / static_cast<std::uint64_t>(kx_) + 1;
         image_ = QImage(static_cast<int>((width + kx_ - 1) / kx_), static_cast<int>((height + ky_ - 1) / ky_),
                         QImage::Format_RGB32);
         if (image_.isNull())
@@ -111,58 +113,57 @@ public:
             return;
         MoveTo(y);
         const std::int64_t end = x0 + n;
+        const std::uint64_t a[3] = {static_cast<std::uint64_t>(qRed(first)), static_cast<std::uint64_t>(qGreen(first)),
+                                    static_cast<std::uint64_t>(qBlue(first))};
+        const std::uint64_t b[3] = {static_cast<std::uint64_t>(qRed(second)), static_cast<std::uint64_t>(qGreen(second)),
+                                    static_cast<std::uint64_t>(qBlue(second))};
+        const bool one = first == second;
         // The channels that pixels [from, to) add.
         auto sum = [&](std::int64_t from, std::int64_t to, std::uint64_t* into) {
             const auto count = static_cast<std::uint64_t>(to - from);
-            const std::uint64_t firsts = (from - x0) % 2 == 0 ? (count + 1) / 2 : count / 2, seconds = count - firsts;
-            into[0] = firsts * static_cast<std::uint64_t>(qRed(first)) + seconds * static_cast<std::uint64_t>(qRed(second));
-            into[1] = firsts * static_cast<std::uint64_t>(qGreen(first)) + seconds * static_cast<std::uint64_t>(qGreen(second));
-            into[2] = firsts * static_cast<std::uint64_t>(qBlue(first)) + seconds * static_cast<std::uint64_t>(qBlue(second));
+            const std::uint64_t firsts = one ? count : ((from - x0) & 1) == 0 ? (count + 1) / 2 : count / 2;
+            const std::uint64_t seconds = count - firsts;
+            for (int c = 0; c < 3; ++c)
+                into[c] = firsts * a[c] + seconds * b[c];
         };
-        auto addBox = [&](std::int64_t box) {
+        if (kx_ == 1 && n >= 4) {  // a box to each pixel: colours added as they are
+            if (one) {
+                AddSpan(0, x0, end, a);
+            } else {
+                AddSpan(1, x0, x0 + (n + 1) / 2 * 2, a);
+                AddSpan(1, x0 + 1, x0 + 1 + n / 2 * 2, b);
+            }
+            return;
+        }
+        std::int64_t box = BoxOf(x0);
+        for (std::int64_t start = box * kx_; start < end; start += kx_, ++box) {
+            if (start >= x0 && end - start >= 4 * kx_) {
+                // Boxes covered whole hold the same pixels, or, where two
+                // colours alternate in boxes of an odd width, the same every
+                // other box: added at once as spans, then the last box.
+                const std::int64_t whole = BoxOf(end - start);
+                std::uint64_t add[3];
+                sum(start, start + kx_, add);
+                if (one || kx_ % 2 == 0) {
+                    AddSpan(0, box, box + whole, add);
+                } else {
+                    AddSpan(1, box, box + (whole + 1) / 2 * 2, add);
+                    sum(start + kx_, start + 2 * kx_, add);
+                    AddSpan(1, box + 1, box + 1 + whole / 2 * 2, add);
+                }
+                box += whole;
+                start += whole * kx_;
+                if (start >= end)
+                    return;
+            }
             std::uint64_t add[3];
-            sum(std::max(x0, box * kx_), std::min(end, (box + 1) * kx_), add);
+            sum(std::max(x0, start), std::min(end, start + kx_), add);
             ++updates_;
             std::uint64_t* s = &sums_[static_cast<std::size_t>(box) * 3];
             s[0] += add[0];
             s[1] += add[1];
             s[2] += add[2];
-        };
-        if (kx_ == 1 && n >= 4) {  // a box to each pixel: colours added as they are
-            const std::uint64_t a[3] = {static_cast<std::uint64_t>(qRed(first)), static_cast<std::uint64_t>(qGreen(first)),
-                                        static_cast<std::uint64_t>(qBlue(first))};
-            if (first == second) {
-                AddSpan(0, x0, end, a);
-                return;
-            }
-            const std::uint64_t b[3] = {static_cast<std::uint64_t>(qRed(second)), static_cast<std::uint64_t>(qGreen(second)),
-                                        static_cast<std::uint64_t>(qBlue(second))};
-            AddSpan(1, x0, x0 + (n + 1) / 2 * 2, a);
-            AddSpan(1, x0 + 1, x0 + 1 + n / 2 * 2, b);
-            return;
         }
-        const std::int64_t wholeFrom = BoxOf(x0 + kx_ - 1), wholeTo = BoxOf(end);  // the boxes covered whole
-        if (wholeTo - wholeFrom < 4) {
-            for (std::int64_t box = BoxOf(x0); box * kx_ < end; ++box)
-                addBox(box);
-            return;
-        }
-        if (wholeFrom * kx_ > x0)
-            addBox(wholeFrom - 1);
-        if (wholeTo * kx_ < end)
-            addBox(wholeTo);
-        // Whole boxes hold the same pixels, or, where two colours alternate
-        // and a box is an odd number of pixels wide, the same every other box.
-        std::uint64_t add[3];
-        sum(wholeFrom * kx_, (wholeFrom + 1) * kx_, add);
-        if (first == second || kx_ % 2 == 0) {
-            AddSpan(0, wholeFrom, wholeTo, add);
-            return;
-        }
-        const std::int64_t stop = wholeFrom + (wholeTo - wholeFrom + 1) / 2 * 2;  // past the last of that parity
-        AddSpan(1, wholeFrom, stop, add);
-        sum((wholeFrom + 1) * kx_, (wholeFrom + 2) * kx_, add);
-        AddSpan(1, wholeFrom + 1, wholeFrom + 1 + (wholeTo - wholeFrom) / 2 * 2, add);
     }
 
     // A whole row of 1-bit pixels in visual row y, the first in the first
@@ -242,9 +243,13 @@ private:
         rowFirst_ = row_ * ky_;
     }
 
+    // x / kx_ by a multiplication: with the reciprocal rounded up to 64
+    // bits, exact for every x and kx_ below 2^32.
     std::int64_t BoxOf(std::int64_t x) const
     {
-        return kx_ == 1 ? x : static_cast<std::int64_t>(static_cast<std::uint32_t>(x) / static_cast<std::uint32_t>(kx_));
+        if (kx_ == 1)
+            return x;
+        return static_cast<std::int64_t>((static_cast<unsigned __int128>(static_cast<std::uint64_t>(x)) * reciprocal_) >> 64);
     }
 
     // Adds `add` to boxes from .. to - 1 (stride 0), or to from, from + 2, ...
@@ -372,6 +377,7 @@ private:
 
     std::int64_t width_, height_;
     std::int64_t kx_ = 1, ky_ = 1;
+    std::uint64_t reciprocal_ = 0;  // 2^64 / kx_, rounded up (see BoxOf)
     QImage image_;
     std::vector<std::uint64_t> sums_;  // red, green, blue of each box
     std::vector<std::uint64_t> spans_[2];  // where spans of boxes start and end (see AddSpan)

@@ -868,8 +868,9 @@ TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
         same(Bytes(c.whole.begin(), c.whole.begin() + static_cast<std::ptrdiff_t>(c.kept)), c.area, c.scale);
     }
     // Data ending in a restart marker, with and without an interval that
-    // asks for one, in one to four components.
-    for (int components : {1, 3, 4})
+    // asks for one, in greyscale and colour (the codec has no BGRX rows for
+    // CMYK to compare with).
+    for (int components : {1, 3})
         for (unsigned interval : {0u, 1u, 5u}) {
             SCOPED_TRACE(std::to_string(components) + " components ending in a restart marker, interval " +
                          std::to_string(interval));
