@@ -71,8 +71,8 @@ int main(int argc, char** argv)
     Save(bmp, "32bitfields.bmp", Bmp(Direct(32, 2, 2, {0xFF, 0xFF00, 0xFF0000})));
     Save(bmp, "rle8claiming.bmp", Bmp(Paletted(8, 8192, 8192, 1, {0, 2, 200, 200, 3, 1, 0, 0, 4, 2, 0, 1})));
     Save(bmp, "large24.bmp", Bmp(Direct(24, 1200, 3)));
-    Save(bmp, "rle8runs.bmp", RunFloodBmp(8, 1153, 16 << 10));
-    Save(bmp, "rle4runs.bmp", RunFloodBmp(4, 1153, 16 << 10));
+    Save(bmp, "rle8runs.bmp", RunFloodBmp(8, 1153, 2 << 10));
+    Save(bmp, "rle4runs.bmp", RunFloodBmp(4, 1153, 2 << 10));
     Save(bmp, "1bitwide.bmp", Bmp(Direct(1, 12000, 4)));
 
     Save(ico, "dib32.ico", Ico({SolidIconImage(16, 32, 0xFF0000)}));
