@@ -19,15 +19,26 @@
 //   more than their size (run-length bitmaps and progressive or
 //   arithmetic-coded JPEGs claiming huge frames, among them greyscale
 //   progressive ones of a few KB with 6 and 100 scans over 16384 x 8192
-//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe),
-//   each opened in a fresh child of this process: the largest growth of peak
-//   resident memory, and the slowest time against the good photo above
-//   opened the same way. The progressive and arithmetic bombs must be
-//   refused; the budget_edge_ files are the costliest the JPEG reader's work
-//   budget still decodes, and show.
+//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe,
+//   baseline frames of 65500 x 65500 whose few bytes of data end in a
+//   restart marker, progressive files followed by 4 and 64 MB of scan
+//   headers no codec accepts, 64 MB run-length bitmaps of two-byte runs of
+//   255 pixels, arithmetic-coded frames whose every block holds 63 large
+//   coefficients), each opened in a fresh child of this process: the largest
+//   growth of peak resident memory, and the slowest time against the good
+//   photo above opened the same way. The progressive and arithmetic bombs
+//   must be refused; the budget_edge_ files are the costliest the JPEG
+//   reader's work budget still decodes, and must show, as must the restart
+//   and run-length files.
+// hostile_worst_cpu_ms: the most processor time any of them took, which is
+//   to stay within 1000.
 // large_ms.*, large_peak_mb.*: real, valid large pictures that must show,
 //   opened the same way: an 8000 x 8000 and a 10000 x 8000 24-bit bitmap
-//   (240 MB), a 20000 x 8000 baseline panorama and a 16384 x 16384 photo.
+//   (240 MB), a 20000 x 8000 baseline panorama, a 16384 x 16384 photo, a
+//   CMYK baseline photo (58 MB), 255 MB bitmaps of 1, 4 and 8 bits a pixel
+//   (wide, and 1024 pixels narrow) and 255 MB run-length bitmaps of two-byte
+//   runs.
+// large_worst_ms: the slowest of them, which is to stay within 4000.
 // hostile_cpu_ms.*, large_cpu_ms.*: the processor time of the same opens,
 //   which a machine busy with other work inflates less than the time.
 //
@@ -212,14 +223,15 @@ Bytes PhotoJpeg(int width, int height, int quality, bool progressive)
 }
 
 // A 24-bit bitmap of noise on gradients, written a band of rows at a time,
-// so that a 240 MB picture never sits in this process's memory.
-bool SaveBitmap24(const QString& path, int width, int height)
+// so that a 240 MB picture never sits in this process's memory; with `bits`
+// 1, 4 or 8, one of noise over a grey colour table.
+bool SaveBitmap24(const QString& path, int width, int height, int bits = 24)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
-    Bytes head = Bitmap(width, height, 24, 0, 0, {});
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+    Bytes head = Bitmap(width, height, bits, 0, bits == 24 ? 0 : 1 << bits, {});
     const std::uint64_t fileSize = head.size() + stride * static_cast<std::uint64_t>(height);
     for (int i = 0; i < 4; ++i)
         head[static_cast<std::size_t>(2 + i)] = static_cast<std::uint8_t>(fileSize >> (8 * i));
@@ -231,6 +243,13 @@ bool SaveBitmap24(const QString& path, int width, int height)
         const int rows = std::min(64, height - y);
         for (int r = 0; r < rows; ++r) {
             std::uint8_t* row = band.data() + stride * static_cast<std::size_t>(r);
+            if (bits != 24) {
+                for (std::uint64_t i = 0; i < stride; ++i) {
+                    noise = noise * 1103515245u + 12345u;
+                    row[i] = static_cast<std::uint8_t>(noise >> 24);
+                }
+                continue;
+            }
             for (int x = 0; x < width; ++x) {
                 noise = noise * 1103515245u + 12345u;
                 const int n = static_cast<int>((noise >> 16) & 15);
@@ -243,6 +262,23 @@ bool SaveBitmap24(const QString& path, int width, int height)
         ok = f.write(reinterpret_cast<const char*>(band.data()), bytes) == bytes;
     }
     return ok;
+}
+
+// A CMYK baseline JPEG of noise on gradients (the codec's defaults, with
+// Adobe's marker), written a row at a time.
+Bytes CmykJpeg(int width, int height)
+{
+    std::uint32_t noise = 5;
+    return fixtures::RowJpeg(width, height, JCS_CMYK, [&](int y, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = static_cast<int>((noise >> 16) & 31);
+            row[4 * x] = static_cast<std::uint8_t>((x * 255 / width + n) & 255);
+            row[4 * x + 1] = static_cast<std::uint8_t>((y * 255 / height + n) & 255);
+            row[4 * x + 2] = static_cast<std::uint8_t>(((x + y) / 40 * 16 + n) & 255);
+            row[4 * x + 3] = static_cast<std::uint8_t>((noise >> 24) & 255);
+        }
+    });
 }
 
 // A greyscale progressive JPEG of 64 x 64 pixels with the given scan script
@@ -548,9 +584,25 @@ int main(int argc, char** argv)
         {"progressive_grey_100scans_16384x8192.jpg", WithClaimedSize(GreyProgressive(HundredScans()), 16384, 8192)},
         {"progressive_grey_6scans_8192x8192.jpg", WithClaimedSize(GreyProgressive({}), 8192, 8192)},
         {"arithmetic_grey_16384x8192.jpg", WithClaimedSize(GreyArithmetic(), 16384, 8192)},
+        // Data ending in a restart marker: filler to the frame's end.
+        {"restart_end_1comp_65500x65500.jpg", fixtures::RestartEndedJpeg(65500, 65500, 1)},
+        {"restart_end_3comp_65500x65500.jpg", fixtures::RestartEndedJpeg(65500, 65500, 3)},
+        {"restart_end_4comp_65500x65500.jpg", fixtures::RestartEndedJpeg(65500, 65500, 4)},
+        {"restart_end_interval_3comp_65500x65500.jpg", fixtures::RestartEndedJpeg(65500, 65500, 3, 1)},
+        // Scan headers no codec accepts, after a progressive file's first.
+        {"scan_header_flood_3comp_4mb.jpg", fixtures::ScanHeaderFlood(3, 4 << 20)},
+        {"scan_header_flood_10comp_4mb.jpg", fixtures::ScanHeaderFlood(10, 4 << 20)},
+        {"scan_header_flood_3comp_64mb.jpg", fixtures::ScanHeaderFlood(3, 64 << 20)},
+        // Two-byte runs of 255 pixels.
+        {"rle8_runs_1153_64mb.bmp", fixtures::RunFloodBmp(8, 1153, 64 << 20)},
+        {"rle4_runs_1153_64mb.bmp", fixtures::RunFloodBmp(4, 1153, 64 << 20)},
+        // Arithmetic-coded blocks of 63 large coefficients each.
+        {"arithmetic_busy_grey_4096x4096.jpg", fixtures::BusyArithmeticJpeg(4096, 4096, 1)},
+        {"arithmetic_busy_colour_2048x2048.jpg", fixtures::BusyArithmeticJpeg(2048, 2048, 3)},
         // The costliest files the JPEG reader's work budget still decodes.
         {"budget_edge_progressive_grey_1scan_8960x8960.jpg", WithClaimedSize(GreyProgressive({DcScan()}), 8960, 8960)},
-        {"budget_edge_arithmetic_grey_4096x4096.jpg", WithClaimedSize(GreyArithmetic(), 4096, 4096)},
+        {"budget_edge_arithmetic_grey_2048x2048.jpg", WithClaimedSize(GreyArithmetic(), 2048, 2048)},
+        {"budget_edge_arithmetic_busy_grey_2048x2048.jpg", fixtures::BusyArithmeticJpeg(2048, 2048, 1)},
         {"zero.bmp", {}},
         {"random.jpg", {}},
         {"pipe.bmp", {}},
@@ -571,16 +623,23 @@ int main(int argc, char** argv)
         return 1;
     }
     bool checksHold = true;
-    double worstMs = 0, worstPeak = 0;
+    double worstMs = 0, worstCpuMs = 0, worstPeak = 0;
     for (const Hostile& h : hostile) {
         const Cost c = Best([&] { return viewer.Open(path(h.name)); }, 3);
         std::printf("hostile_ms.%s: %.1f\n", h.name, c.ms);
         std::printf("hostile_cpu_ms.%s: %.1f\n", h.name, c.cpuMs);
         std::printf("hostile_peak_mb.%s: %.1f\n", h.name, c.peakMb);
         worstMs = std::max(worstMs, c.ms);
+        worstCpuMs = std::max(worstCpuMs, c.cpuMs);
         worstPeak = std::max(worstPeak, c.peakMb);
         const std::string name = h.name;
         const bool bomb = name.rfind("progressive_grey_", 0) == 0 || name.rfind("arithmetic_", 0) == 0;
+        const bool mustShow = name.rfind("budget_edge_", 0) == 0 || name.rfind("restart_end_", 0) == 0 ||
+                              name.find("_runs_") != std::string::npos;
+        if (mustShow && !c.shown) {
+            std::fprintf(stderr, "%s did not show\n", h.name);
+            checksHold = false;
+        }
         if (bomb && c.shown) {
             std::fprintf(stderr, "%s showed: its work is beyond any budget\n", h.name);
             checksHold = false;
@@ -597,7 +656,16 @@ int main(int argc, char** argv)
         {"bitmap_10000x8000.bmp", [](const QString& p) { return SaveBitmap24(p, 10000, 8000); }},
         {"panorama_20000x8000.jpg", [](const QString& p) { return Save(p, PhotoJpeg(20000, 8000, 90, false)); }},
         {"photo_16384x16384.jpg", [](const QString& p) { return Save(p, PhotoJpeg(16384, 16384, 90, false)); }},
+        {"cmyk_8192x6144.jpg", [](const QString& p) { return Save(p, CmykJpeg(8192, 6144)); }},
+        {"bitmap_1bit_32768x65280.bmp", [](const QString& p) { return SaveBitmap24(p, 32768, 65280, 1); }},
+        {"bitmap_1bit_1024x2088960.bmp", [](const QString& p) { return SaveBitmap24(p, 1024, 2088960, 1); }},
+        {"bitmap_4bit_16384x32640.bmp", [](const QString& p) { return SaveBitmap24(p, 16384, 32640, 4); }},
+        {"bitmap_4bit_1024x522240.bmp", [](const QString& p) { return SaveBitmap24(p, 1024, 522240, 4); }},
+        {"bitmap_8bit_16384x16320.bmp", [](const QString& p) { return SaveBitmap24(p, 16384, 16320, 8); }},
+        {"rle8_runs_1153_256mb.bmp", [](const QString& p) { return Save(p, fixtures::RunFloodBmp(8, 1153, 255 << 20)); }},
+        {"rle4_runs_1153_256mb.bmp", [](const QString& p) { return Save(p, fixtures::RunFloodBmp(4, 1153, 255 << 20)); }},
     };
+    double largeWorstMs = 0;
     for (const auto& l : large) {
         const QString file = path(l.name);
         if (!l.make(file)) {
@@ -609,6 +677,7 @@ int main(int argc, char** argv)
         std::printf("large_ms.%s: %.1f\n", l.name, c.ms);
         std::printf("large_cpu_ms.%s: %.1f\n", l.name, c.cpuMs);
         std::printf("large_peak_mb.%s: %.1f\n", l.name, c.peakMb);
+        largeWorstMs = std::max(largeWorstMs, c.ms);
         QFile::remove(file);
         if (!c.shown) {
             std::fprintf(stderr, "%s did not show\n", l.name);
@@ -662,5 +731,7 @@ int main(int argc, char** argv)
     std::printf("good_photo_peak_mb: %.1f\n", good.peakMb);
     std::printf("hostile_peak_mb: %.1f\n", worstPeak);
     std::printf("hostile_worst_ms_vs_good_photo: %.3f\n", worstMs / good.ms);
+    std::printf("hostile_worst_cpu_ms: %.1f\n", worstCpuMs);
+    std::printf("large_worst_ms: %.1f\n", largeWorstMs);
     return checksHold ? 0 : 1;
 }

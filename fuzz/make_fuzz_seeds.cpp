@@ -71,6 +71,9 @@ int main(int argc, char** argv)
     Save(bmp, "32bitfields.bmp", Bmp(Direct(32, 2, 2, {0xFF, 0xFF00, 0xFF0000})));
     Save(bmp, "rle8claiming.bmp", Bmp(Paletted(8, 8192, 8192, 1, {0, 2, 200, 200, 3, 1, 0, 0, 4, 2, 0, 1})));
     Save(bmp, "large24.bmp", Bmp(Direct(24, 1200, 3)));
+    Save(bmp, "rle8runs.bmp", RunFloodBmp(8, 1153, 2 << 10));
+    Save(bmp, "rle4runs.bmp", RunFloodBmp(4, 1153, 2 << 10));
+    Save(bmp, "1bitwide.bmp", Bmp(Direct(1, 12000, 4)));
 
     Save(ico, "dib32.ico", Ico({SolidIconImage(16, 32, 0xFF0000)}));
     Save(ico, "dib4.ico", Ico({SolidIconImage(8, 4, 0x00FF00)}));
@@ -120,5 +123,24 @@ int main(int argc, char** argv)
         return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * 30), 0, static_cast<std::uint8_t>(y * 30), 200};
     };
     Save(jpeg, "cmyk.jpg", Jpeg(cmyk));
+    for (int components : {1, 3, 4}) {
+        const std::string n = std::to_string(components);
+        Save(jpeg, QString::fromStdString("restartend" + n + ".jpg"), RestartEndedJpeg(65500, 65500, components));
+        Save(jpeg, QString::fromStdString("restartendinterval" + n + ".jpg"), RestartEndedJpeg(65500, 65500, components, 1));
+    }
+    Save(jpeg, "scanheaderflood.jpg", ScanHeaderFlood(3, 8 << 10));
+    Save(jpeg, "scanheaderflood10.jpg", ScanHeaderFlood(10, 8 << 10));
+    Save(jpeg, "arithmeticbusy.jpg", BusyArithmeticJpeg(32, 32, 1));
+    Save(jpeg, "arithmeticbusyclaiming.jpg", WithClaimedSize(BusyArithmeticJpeg(32, 32, 3), 4096, 4096));
+    // A photo with a restart marker after each row of blocks, damaged by FF 02.
+    JpegRecipe restarts;
+    restarts.width = 96;
+    restarts.height = 64;
+    restarts.restartInterval = 6;
+    restarts.pixel = pattern;
+    Bytes damaged = Jpeg(restarts);
+    damaged[damaged.size() / 2] = 0xFF;
+    damaged[damaged.size() / 2 + 1] = 0x02;
+    Save(jpeg, "restartsdamaged.jpg", damaged);
     return 0;
 }

@@ -270,24 +270,31 @@ TEST_F(Pixmora, JpegDecodeErrorIsShownOnceAndLeavesTheAreaEmpty)
     EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ".");
 }
 
-TEST_F(Pixmora, ProgressiveFileOfHugeWorkIsRefusedOnceAsTooLarge)
+TEST_F(Pixmora, FilesOfHugeWorkAreRefusedOnceAsTooLarge)
 {
     // A few KB of greyscale progressive scans over a frame that claims
-    // 16384 x 8192 pixels: every scan a pass over two million blocks.
+    // 16384 x 8192 pixels: every scan a pass over two million blocks; and an
+    // arithmetic-coded frame of 4096 x 4096, whose blocks may each take the
+    // decoder 13 us.
     JpegRecipe recipe;
     recipe.space = JCS_GRAYSCALE;
     recipe.progressive = true;
     recipe.width = recipe.height = 64;
     recipe.pixel = [](int x, int y) { return std::vector<std::uint8_t>{static_cast<std::uint8_t>(x * y)}; };
-    open(file("red.bmp", redBmp));
-    const QString bomb = file("bomb.jpg", WithClaimedSize(Jpeg(recipe), 16384, 8192));
-    open(bomb);
-    EXPECT_EQ(page.Edit1->text(), bomb);
-    EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
-    page.repaint();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes("error box").size(), 1u);
-    EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + ".");
+    const Bytes bombs[] = {WithClaimedSize(Jpeg(recipe), 16384, 8192),
+                           WithClaimedSize(BusyArithmeticJpeg(64, 64, 1), 4096, 4096)};
+    for (const Bytes& bytes : bombs) {
+        dialogs.shown.clear();
+        open(file("red.bmp", redBmp));
+        const QString bomb = file("bomb.jpg", bytes);
+        open(bomb);
+        EXPECT_EQ(page.Edit1->text(), bomb);
+        EXPECT_EQ(area().pixel(300, 100), qRgb(0, 0, 0));
+        page.repaint();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes("error box").size(), 1u);
+        EXPECT_EQ(boxes("error box")[0].text, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + ".");
+    }
 }
 
 TEST_F(Pixmora, CancelledDialogChangesNothing)

@@ -145,6 +145,7 @@ void AddRows(Reducer& out, const dib::Info& info, const RowDecoder& decode, cons
     const int bgrStep = info.bitCount == 24 ? 3 : info.bitCount == 32 && usualMasks ? 4 : 0;
     constexpr int kStretch = 4096;
     QRgb pixels[kStretch];
+    std::uint8_t indices[kStretch + 1];
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint8_t* src = rows + static_cast<std::uint64_t>(i) * stride;
         const std::int64_t r = first + i;
@@ -157,6 +158,22 @@ void AddRows(Reducer& out, const dib::Info& info, const RowDecoder& decode, cons
             out.AddIndexed(y, 0, src, info.width);
             continue;
         }
+        if (info.bitCount == 1) {
+            out.AddBits(y, src, info.width);
+            continue;
+        }
+        if (info.bitCount == 4) {
+            for (std::int64_t x0 = 0; x0 < info.width; x0 += kStretch) {
+                const int n = static_cast<int>(std::min<std::int64_t>(kStretch, info.width - x0));
+                const std::uint8_t* pairs = src + x0 / 2;
+                for (int x = 0; x < n; x += 2) {
+                    indices[x] = pairs[x / 2] >> 4;
+                    indices[x + 1] = pairs[x / 2] & 0x0F;
+                }
+                out.AddIndexed(y, x0, indices, n);
+            }
+            continue;
+        }
         for (std::int64_t x0 = 0; x0 < info.width; x0 += kStretch) {
             const int n = static_cast<int>(std::min<std::int64_t>(kStretch, info.width - x0));
             decode(src, x0, n, pixels);
@@ -166,8 +183,8 @@ void AddRows(Reducer& out, const dib::Info& info, const RowDecoder& decode, cons
 }
 
 // Run-length encoded rows (always bottom-up). Pixels the runs skip stay
-// black. Work follows the data: a run costs its boxes, not its pixels, and
-// skipped rows cost nothing.
+// black. Work follows the data: an encoded run costs the boxes at its ends,
+// not its pixels nor the boxes between, and skipped rows cost nothing.
 void DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span<const std::uint8_t> data, Reducer& out)
 {
     const bool four = info.compression == dib::Rle4;
@@ -180,12 +197,13 @@ void DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span<c
             Truncated();
     };
     // Places `count` pixels from x on, of which those inside the row show.
-    auto place = [&](unsigned count, auto pixel, bool oneColor) {
+    // An encoded run repeats one or two colours, and fills its boxes at once.
+    auto place = [&](unsigned count, auto pixel, bool encoded) {
         const std::int64_t shown = std::min<std::int64_t>(count, std::max<std::int64_t>(0, info.width - x));
         if (shown > 0) {
             const std::int64_t visual = info.height - 1 - y;
-            if (oneColor) {
-                out.Fill(visual, x, shown, color(pixel(0)));
+            if (encoded) {
+                out.FillAlternating(visual, x, shown, color(pixel(0)), color(pixel(1)));
             } else {
                 for (std::int64_t i = 0; i < shown; ++i)
                     pixels[i] = color(pixel(static_cast<unsigned>(i)));
@@ -199,8 +217,7 @@ void DecodeRle(const dib::Info& info, std::span<const QRgb> palette, std::span<c
         const unsigned count = data[at], value = data[at + 1];
         at += 2;
         if (count > 0) {
-            const bool oneColor = !four || (value >> 4) == (value & 0x0F);
-            place(count, [&](unsigned i) { return four ? ((i & 1) ? value & 0x0F : value >> 4) : value; }, oneColor);
+            place(count, [&](unsigned i) { return four ? ((i & 1) ? value & 0x0F : value >> 4) : value; }, true);
             continue;
         }
         switch (value) {

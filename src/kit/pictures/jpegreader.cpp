@@ -32,27 +32,97 @@ void OnError(j_common_ptr cinfo)
 }
 
 // Warnings are damage the codec tolerates: the picture shows as it comes.
-// Running out of data is noted: past the file's end, or a marker other than
-// a restart marker met inside a scan's data, which the codec then never
-// reads past within the scan (after a restart marker it decodes again).
+// Running out of data is noted where the codec will decode nothing but
+// filler for the rest of the scan: past the file's end, or at a marker met
+// inside a scan's data that it will never read past. Without a restart
+// interval that is any marker. With one, the codec reads on at the next
+// restart: past a restart marker, and past a marker below SOF0, which it
+// takes for damage and skips to the next marker; any other marker stops it.
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0 || !cinfo->is_decompressor)
         return;
+    const auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
     const int code = cinfo->err->msg_code;
-    const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+    const int marker = info->unread_marker;
+    constexpr int kSof0 = 0xC0;
     const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
-    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && marker != 0 && !restart))
+    const bool readsOn = info->restart_interval != 0 && (restart || marker < kSof0);
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && marker != 0 && !readsOn))
         reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
 }
+
+// What a block costs to decode, in the units of kMaxJpegWorkBlocks (about
+// 0.15 us of a loaded machine's time, a photo block's worth of a Huffman-
+// coded scan). Measured through this reader: a Huffman-coded scan's block
+// costs from 5 ns (an end-of-band run) to 0.15 us (a photo's), an
+// arithmetic-coded one up to 13 us (63 large coefficients; 3 us fed the
+// zeros of a file cut short), a block of the coefficient buffer of a file
+// of several scans, made, zeroed and read back, 0.6 us.
+constexpr std::uint64_t kArithmeticScanBlock = 96, kBufferedBlock = 4;
+
+std::uint64_t Blocks(const jpeg_component_info& c)
+{
+    return static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
+}
+
+// The blocks of one row of the frame's blocks (an iMCU row) of a component.
+std::uint64_t RowBlocks(const jpeg_component_info& c)
+{
+    return static_cast<std::uint64_t>(c.width_in_blocks) * static_cast<std::uint64_t>(c.v_samp_factor);
+}
+
+// The work a decoding does, counted as the codec goes: it calls the monitor
+// before each row of blocks it takes in from a scan of a multi-scan file,
+// and before each row it hands out. What a file's headers let us predict is
+// checked before (see DecodingWork); this holds whatever the file does that
+// the prediction missed.
+struct Progress {
+    jpeg_progress_mgr pub;
+    bool multiScan = false, arithmetic = false;
+    bool reading = false;  // the rows are handed out: any input passes are over
+    long chargedRow = -1;  // the last row of blocks handed out that was counted
+    std::uint64_t work = 0;
+};
 
 void OnProgress(j_common_ptr cinfo)
 {
     if (!cinfo->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    const auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (info->input_scan_number > kMaxJpegScans) {
         // The codec's own code for a progression it will not follow.
         cinfo->err->msg_code = JERR_BAD_PROGRESSION;
+        cinfo->err->error_exit(cinfo);
+    }
+    auto* p = reinterpret_cast<Progress*>(cinfo->progress);
+    if (!p->reading) {
+        // A multi-scan file's scans go into the coefficient buffer a row of
+        // blocks of the components they cover at a time.
+        if (!p->multiScan)
+            return;
+        std::uint64_t row = 0;
+        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+            if (info->cur_comp_info[i])
+                row += RowBlocks(*info->cur_comp_info[i]);
+        p->work += row * (p->arithmetic ? kArithmeticScanBlock : 1);
+    } else {
+        // Each row of blocks handed out is read back from the buffer, or, in
+        // an arithmetic-coded file of one scan, decoded then. A Huffman-coded
+        // one's work follows its data, of which every block takes a bit or two.
+        const std::uint64_t weight = p->multiScan ? kBufferedBlock : p->arithmetic ? kArithmeticScanBlock : 0;
+        const long rows = std::max(1, info->max_v_samp_factor * info->min_DCT_scaled_size);
+        const long row = static_cast<long>(info->output_scanline) / rows;
+        if (weight == 0 || row == p->chargedRow)
+            return;
+        p->chargedRow = row;
+        std::uint64_t blocks = 0;
+        for (int i = 0; i < info->num_components; ++i)
+            blocks += RowBlocks(info->comp_info[i]);
+        p->work += blocks * weight;
+    }
+    if (p->work > kMaxJpegWorkBlocks) {
+        cinfo->err->msg_code = JERR_IMAGE_TOO_BIG;
         cinfo->err->error_exit(cinfo);
     }
 }
@@ -71,11 +141,11 @@ public:
         cinfo_.err = jpeg_std_error(&err_.pub);
         err_.pub.error_exit = OnError;
         err_.pub.emit_message = OnMessage;
-        progress_.progress_monitor = OnProgress;
+        progress_.pub.progress_monitor = OnProgress;
         if (setjmp(err_.jump) == 0) {
             jpeg_create_decompress(&cinfo_);
             created_ = true;
-            cinfo_.progress = &progress_;
+            cinfo_.progress = &progress_.pub;
             // Bounds the coefficient buffers of progressive and multi-scan
             // files, which follow the size the frame claims rather than the
             // data: beyond it the codec fails, as it has no backing store.
@@ -93,6 +163,7 @@ public:
 
     int code() const { return err_.pub.msg_code; }
     bool dataEnded() const { return err_.dataEnded; }
+    std::uint64_t work() const { return progress_.work; }
     jpeg_decompress_struct& info() { return cinfo_; }
 
     bool ReadHeader()
@@ -116,7 +187,10 @@ public:
         cinfo_.scale_denom = 8;
         cinfo_.out_color_space = out;
         cinfo_.dct_method = JDCT_ISLOW;
+        progress_.multiScan = jpeg_has_multiple_scans(&cinfo_);
+        progress_.arithmetic = cinfo_.arith_code;
         jpeg_start_decompress(&cinfo_);
+        progress_.reading = true;
         return true;
     }
 
@@ -136,7 +210,7 @@ private:
     std::span<const std::uint8_t> bytes_;
     jpeg_decompress_struct cinfo_{};
     ErrorManager err_{};
-    jpeg_progress_mgr progress_{};
+    Progress progress_{};
     bool created_ = false;
 };
 
@@ -164,31 +238,26 @@ std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at)
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
 }
 
-// What decoding a file whose header has been read costs, in units of one
-// photo block's worth of a scan's entropy decoding (see kMaxJpegWorkBlocks):
-// each scan the file holds over the blocks of the components it covers, an
-// arithmetic-coded one weighing more, and for a file of several scans the
-// frame's coefficient buffer, whose every block is made, touched and read
-// back whatever the scans hold. A progressive or arithmetic-coded scan can
-// cover a whole frame's blocks in a few bytes, so this, unlike the file's
-// length, is what such a file's decoding time follows. Scans past the end
-// of the data are never read by the codec and are not counted; a scan cut
-// off is counted whole.
+// What decoding a file whose header has been read costs, in the units of
+// kMaxJpegWorkBlocks: each scan the file holds over the blocks of the
+// components it covers, an arithmetic-coded one weighing more, and for a
+// file of several scans the frame's coefficient buffer, whose every block is
+// made, touched and read back whatever the scans hold. A progressive or
+// arithmetic-coded scan can cover a whole frame's blocks in a few bytes, so
+// this, unlike the file's length, is what such a file's decoding time
+// follows. Scans past the end of the data are never read by the codec and
+// are not counted; a scan cut off is counted whole. Counting stops where the
+// codec would stop: at a scan header it refuses (of another length than
+// 6 + 2 Ns, or of more than 4 components) and past kMaxJpegScans scans, so
+// this is one pass over the bytes, whatever they hold.
 std::uint64_t DecodingWork(std::span<const std::uint8_t> b, jpeg_decompress_struct& info)
 {
-    // Measured through this reader on a loaded machine: a Huffman-coded
-    // scan's block costs from 5 ns (an end-of-band run) to 0.15 us (a
-    // photo's), an arithmetic-coded block fed zeros (a file cut short) 3 us,
-    // a block of the buffer, made, zeroed and read back, 0.6 us.
-    constexpr std::uint64_t kArithmeticScanBlock = 24, kBufferedBlock = 4;
-    auto blocks = [](const jpeg_component_info& c) {
-        return static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
-    };
     std::uint64_t work = 0;
     if (jpeg_has_multiple_scans(&info))
         for (int i = 0; i < info.num_components; ++i)
-            work += kBufferedBlock * blocks(info.comp_info[i]);
+            work += kBufferedBlock * Blocks(info.comp_info[i]);
     const std::uint64_t scanBlock = info.arith_code ? kArithmeticScanBlock : 1;
+    int scans = 0;
     std::size_t at = 2;  // past the start of image
     while (at + 1 < b.size()) {
         // The next marker: a 0xFF not followed by a stuffed zero, a fill byte
@@ -204,13 +273,17 @@ std::uint64_t DecodingWork(std::span<const std::uint8_t> b, jpeg_decompress_stru
             continue;
         if (marker == 0xD9 || at + 3 > b.size())  // end of image, or of the file
             break;
-        if (marker == 0xDA && at + 4 <= b.size()) {  // start of scan: the components it covers
-            const int count = b[at + 3];
-            for (int k = 0; k < count && at + 4 + 2 * static_cast<std::size_t>(k) < b.size(); ++k) {
-                const int id = b[at + 4 + 2 * static_cast<std::size_t>(k)];
+        if (marker == 0xDA) {  // start of scan: the components it covers
+            if (at + 4 > b.size())
+                break;
+            const std::size_t count = b[at + 3];
+            if (count < 1 || count > MAX_COMPS_IN_SCAN || Be16(b, at + 1) != 6 + 2 * count || ++scans > kMaxJpegScans)
+                break;
+            for (std::size_t k = 0; k < count && at + 4 + 2 * k < b.size(); ++k) {
+                const int id = b[at + 4 + 2 * k];
                 for (int i = 0; i < info.num_components; ++i)
                     if (info.comp_info[i].component_id == id)
-                        work += scanBlock * blocks(info.comp_info[i]);
+                        work += scanBlock * Blocks(info.comp_info[i]);
             }
         }
         at += 1 + Be16(b, at + 1);
@@ -233,7 +306,7 @@ int JpegReader::ScaleFor(QSize picture, QSize area)
     return 8;
 }
 
-QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area)
+QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area, DecodeCost* cost)
 {
     Decompressor d(bytes);
     if (!d.ReadHeader())
@@ -269,6 +342,10 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area)
     for (int y = 0; y < height; ++y) {
         if (!d.ReadRow(cmyk ? cmykRow.data() : row.data()))
             Fail(d.code());
+        if (cost) {
+            cost->codecRows = y + 1;
+            cost->work = d.work();
+        }
         if (cmyk)
             CmykToBgrx(cmykRow.data(), row.data(), width, info.saw_Adobe_marker);
         if (filler && fillerRow < 0 && d.dataEnded())

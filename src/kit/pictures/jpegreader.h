@@ -22,9 +22,16 @@ public:
     // longer than kMaxPictureFileBytes, or one over kMaxJpegWorkBlocks.
     std::string TooLargeMessage() const override;
 
+    // What a decoding asked of the codec: the rows it decoded (the rows after
+    // the data's end are filler, which is not decoded row by row) and its
+    // work, as counted against kMaxJpegWorkBlocks while it went.
+    struct DecodeCost {
+        std::int64_t codecRows = 0;
+        std::uint64_t work = 0;
+    };
     // Decodes the pixels for an area of `area` pixels, at full size when the
     // area is empty. Throws the "JPEG error" failure.
-    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area);
+    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area, DecodeCost* cost = nullptr);
     // The numerator M of the smallest scale M/8 at which a picture of `picture`
     // pixels still covers `area` (8 when even full size does not).
     static int ScaleFor(QSize picture, QSize area);
@@ -38,14 +45,19 @@ inline constexpr int kMaxJpegScans = 100;
 // in a few bytes, so their decoding is budgeted by its work: the blocks each
 // scan covers, summed over the scans, and the blocks of the coefficient
 // buffer that a file of several scans needs, each weighted by what it costs
-// (in units of about 0.15 us of a loaded 2-core machine's time). Beyond
-// this the file is refused as too large. The costliest files within it, a
-// single greyscale scan over 1.2 million buffered blocks (150 MB) or an
-// arithmetic-coded frame of a quarter of a million blocks fed zeros, take
-// about 0.8 s of processor time there. A progressive photo of 24 million
-// pixels (4:2:0, the codec's usual ten scans) and an arithmetic-coded one
-// of 10 million still fit; the greyscale frame of 16384 x 8192 whose few KB
-// of scans claim every block does not, whatever its scans.
+// (in units of about 0.15 us of a loaded 2-core machine's time). The work is
+// predicted from the headers before anything is allocated, and counted
+// again as the codec goes, which stops it there; beyond this the file is
+// refused as too large. The costliest files within it, a single greyscale
+// scan over 1.2 million buffered blocks (150 MB) or an arithmetic-coded
+// greyscale frame of 2048 x 2048 whose every block holds 63 large
+// coefficients, take less than a second of processor time there. A
+// progressive photo of 24 million pixels (4:2:0, the codec's usual ten
+// scans) and an arithmetic-coded one of 2.7 million still fit; the
+// greyscale frame of 16384 x 8192 whose few KB of scans claim every block
+// does not, whatever its scans. A sequential Huffman-coded file is not
+// budgeted: each block of its data takes a bit or two, so its work follows
+// its length, and the rows after its data's end are copied, not decoded.
 inline constexpr std::uint64_t kMaxJpegWorkBlocks = 6ull << 20;
 
 }  // namespace kit

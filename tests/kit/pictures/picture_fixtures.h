@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -275,7 +276,8 @@ inline Bytes Jpeg(const JpegRecipe& recipe)
 }
 
 // A large baseline JPEG written a row at a time: `row(y, into)` fills row y
-// (one byte a pixel in greyscale, red, green and blue in JCS_RGB). Quick
+// (one byte a pixel in greyscale, red, green and blue in JCS_RGB, four inks
+// in JCS_CMYK). Quick
 // enough for pictures of a hundred million pixels.
 inline Bytes RowJpeg(int width, int height, J_COLOR_SPACE space,
                      const std::function<void(int y, std::uint8_t* into)>& row)
@@ -290,7 +292,7 @@ inline Bytes RowJpeg(int width, int height, J_COLOR_SPACE space,
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.in_color_space = space;
-    cinfo.input_components = space == JCS_GRAYSCALE ? 1 : 3;
+    cinfo.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
     jpeg_set_defaults(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.input_components));
@@ -351,6 +353,140 @@ inline Bytes WithClaimedSize(Bytes jpeg, int width, int height)
         }
     }
     return jpeg;
+}
+
+inline void Put16Be(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+
+// A hand-made baseline JPEG of `components` components (sampled 1 x 1)
+// whose Huffman tables hold one code each, of one bit: a difference of zero
+// and an end of block, so every block takes two bits. Its data are four zero
+// bytes, then a restart marker and the end of the image: the codec decodes
+// 16 blocks and then nothing but filler, however many the frame claims.
+// With `restartInterval` (in blocks) the file asks for restart markers.
+inline Bytes RestartEndedJpeg(int width, int height, int components, unsigned restartInterval = 0)
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC0});
+    Put16Be(b, static_cast<unsigned>(8 + 3 * components));
+    b.push_back(8);
+    Put16Be(b, static_cast<unsigned>(height));
+    Put16Be(b, static_cast<unsigned>(width));
+    b.push_back(static_cast<std::uint8_t>(components));
+    for (int i = 0; i < components; ++i)
+        b.insert(b.end(), {static_cast<std::uint8_t>(i + 1), 0x11, 0});
+    for (std::uint8_t table : {0x00, 0x10}) {  // DC 0, AC 0: one code of one bit, for symbol 0
+        b.insert(b.end(), {0xFF, 0xC4, 0x00, 0x14, table, 1});
+        b.insert(b.end(), 15, 0);
+        b.push_back(0);
+    }
+    if (restartInterval) {
+        b.insert(b.end(), {0xFF, 0xDD, 0x00, 0x04});
+        Put16Be(b, restartInterval);
+    }
+    b.insert(b.end(), {0xFF, 0xDA});
+    Put16Be(b, static_cast<unsigned>(6 + 2 * components));
+    b.push_back(static_cast<std::uint8_t>(components));
+    for (int i = 0; i < components; ++i)
+        b.insert(b.end(), {static_cast<std::uint8_t>(i + 1), 0x00});
+    b.insert(b.end(), {0x00, 0x3F, 0x00, 0, 0, 0, 0, 0xFF, 0xD0, 0xFF, 0xD9});
+    return b;
+}
+
+// A progressive JPEG of 512 x 512 pixels in `components` components (1 to
+// 10), its first scan's header intact and its data three zero bytes,
+// followed by copies of `header` up to about `bytes` bytes: scan headers
+// of a length no codec accepts (`FF DA 00 00` claims 255 components).
+inline Bytes ScanHeaderFlood(int components, std::size_t bytes, const Bytes& header = {0xFF, 0xDA, 0x00, 0x00})
+{
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC2});
+    Put16Be(b, static_cast<unsigned>(8 + 3 * components));
+    b.insert(b.end(), {8, 2, 0, 2, 0, static_cast<std::uint8_t>(components)});
+    for (int i = 0; i < components; ++i)
+        b.insert(b.end(), {static_cast<std::uint8_t>(i + 1), 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 1});  // DC 0: one code, for a difference of zero
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);
+    b.insert(b.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    while (b.size() < bytes)
+        Append(b, header);
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+// An arithmetic-coded JPEG (greyscale, or YCbCr sampled 4:4:4) whose every
+// block holds 63 large AC coefficients, written as coefficients: the
+// costliest data per block the arithmetic decoder meets.
+inline Bytes BusyArithmeticJpeg(int width, int height, int components)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    for (int i = 0; i < cinfo.num_components; ++i)
+        cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    cinfo.arith_code = TRUE;
+    const auto wide = static_cast<JDIMENSION>((width + 7) / 8), high = static_cast<JDIMENSION>((height + 7) / 8);
+    std::vector<jvirt_barray_ptr> arrays(static_cast<std::size_t>(cinfo.num_components));
+    for (auto& a : arrays)
+        a = cinfo.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE, wide, high, 1);
+    cinfo.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&cinfo));
+    std::uint32_t seed = 1;
+    for (auto& a : arrays)
+        for (JDIMENSION y = 0; y < high; ++y) {
+            JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), a, y, 1, TRUE);
+            for (JDIMENSION x = 0; x < wide; ++x)
+                for (int k = 1; k < DCTSIZE2; ++k) {
+                    seed = seed * 1103515245u + 12345u;
+                    row[0][x][k] = static_cast<JCOEF>((seed >> 16) % 2 ? 1000 - (seed >> 24) : -1000 + (seed >> 24));
+                }
+        }
+    jpeg_write_coefficients(&cinfo, arrays.data());
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(out, out + outSize);
+    std::free(out);
+    return bytes;
+}
+
+// A run-length bitmap (RLE8 or RLE4 by `bits`) of `width` pixels whose rows
+// are encoded runs of 255 pixels and one of the rest, each two bytes, as
+// many rows as make about `bytes` bytes of data: every run two bytes, but
+// up to 255 pixels. RLE4 runs alternate two colours.
+inline Bytes RunFloodBmp(int bits, int width, std::size_t bytes)
+{
+    Bytes row;
+    for (int left = width; left > 0; left -= 255)
+        row.insert(row.end(), {static_cast<std::uint8_t>(std::min(left, 255)), static_cast<std::uint8_t>(bits == 4 ? 0x12 : 1)});
+    row.insert(row.end(), {0, 0});
+    const std::size_t rows = std::max<std::size_t>(1, bytes / row.size());
+    Dib dib;
+    dib.width = width;
+    dib.height = static_cast<int>(rows);
+    dib.bits = bits;
+    dib.compression = bits == 4 ? 2 : 1;
+    dib.palette = {0x000000, 0xFF8000, 0x0080FF};
+    dib.colorsUsed = 3;
+    dib.pixels.reserve(rows * row.size() + 2);
+    for (std::size_t y = 0; y < rows; ++y)
+        Append(dib.pixels, row);
+    dib.pixels.insert(dib.pixels.end(), {0, 1});
+    return Bmp(dib);
 }
 
 }  // namespace fixtures

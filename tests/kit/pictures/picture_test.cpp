@@ -16,6 +16,7 @@
 #include "kit/pictures/bmpreader.h"
 #include "kit/pictures/icoreader.h"
 #include "kit/pictures/jpegreader.h"
+#include "kit/pictures/reducer.h"
 #include "picture_fixtures.h"
 
 namespace {
@@ -45,6 +46,8 @@ QImage Pixels(Graphic g, QSize area = {})
 }
 
 std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+QImage CodecPixels(const Bytes& jpeg, int scale);
 
 constexpr QRgb K = 0xFF000000, W = 0xFFFFFFFF, R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
 
@@ -173,6 +176,92 @@ TEST(BmpReader, PictureLargerThanTheAreaIsAveragedDownToCoverIt)
         EXPECT_EQ(g.image().size(), c.size);
         for (const auto& [x, y, color] : c.expected)
             EXPECT_EQ(g.image().pixel(x, y), color) << "at " << x << "," << y << ": " << std::hex << g.image().pixel(x, y);
+    }
+}
+
+// The same pixels as a 24-bit bitmap, from the colours of a decoded picture.
+Dib Bits24Of(const QImage& image)
+{
+    Dib d;
+    d.width = image.width();
+    d.height = image.height();
+    const int stride = ((image.width() * 3 + 3) / 4) * 4;
+    d.pixels.assign(static_cast<std::size_t>(stride * image.height()), 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            std::uint8_t* p = &d.pixels[static_cast<std::size_t>((image.height() - 1 - y) * stride + 3 * x)];
+            const QRgb c = image.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(qBlue(c));
+            p[1] = static_cast<std::uint8_t>(qGreen(c));
+            p[2] = static_cast<std::uint8_t>(qRed(c));
+        }
+    return d;
+}
+
+TEST(BmpReader, RunsFillTheirBoxesAtOnceAndAverageAsTheirPixels)
+{
+    // Rows of runs of 255 pixels, in one colour (RLE8) and in two alternating
+    // ones (RLE4), reduced to the area by boxes of one, three (an odd width,
+    // whose boxes alternate in what they hold) and eight columns: the same
+    // picture as its pixels stored one by one.
+    for (int bits : {8, 4}) {
+        for (int width : {1153, 1731, 4616}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(width) + " wide");
+            const Bytes runs = RunFloodBmp(bits, width, 600);
+            const QImage full = Pixels(kit::BmpReader().Read(runs));
+            const QImage reduced = Pixels(kit::BmpReader(kArea).Read(runs));
+            const QImage expected = Pixels(kit::BmpReader(kArea).Read(Bmp(Bits24Of(full))));
+            ASSERT_EQ(reduced.size(), expected.size());
+            EXPECT_EQ(reduced, expected);
+        }
+    }
+    // A run of 255 pixels, each its own box, costs the few boxes at its ends
+    // and two spans between, not 255 boxes.
+    kit::Reducer reducer(1153, 2, kArea);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 1153; x += 255) {
+            if (y == 0)
+                reducer.Fill(0, x, std::min(255, 1153 - x), R);
+            else
+                reducer.FillAlternating(1, x, std::min(255, 1153 - x), G, B);
+        }
+    EXPECT_LE(reducer.boxUpdates(), 10u * 4);
+    const QImage image = reducer.Finish();
+    EXPECT_EQ(image.pixel(1000, 0), R);
+    EXPECT_EQ(image.pixel(254, 1), G);
+    EXPECT_EQ(image.pixel(255, 1), G);
+    EXPECT_EQ(image.pixel(256, 1), B);
+}
+
+TEST(BmpReader, OneAndFourBitPicturesAverageAsTheirPixels)
+{
+    // Noise over a colour table, reduced to the area: counted by set bits in
+    // wide boxes, down the columns in narrow ones (over more than 255 rows a
+    // box in the tall picture), and as indices in 4-bit rows; the same
+    // picture as its pixels stored as 24-bit colours.
+    const struct {
+        int bits, width, height;
+    } cases[] = {{1, 11540, 40}, {1, 1731, 600}, {1, 1731, -600}, {1, 13, 70000}, {4, 1731, 600}, {4, 13, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        Dib dib;
+        dib.width = c.width;
+        dib.height = c.height;
+        dib.bits = c.bits;
+        for (std::uint32_t i = 0; i < (1u << c.bits); ++i)
+            dib.palette.push_back(0x102030 + i * 0x0E0C0A);
+        const std::size_t stride = static_cast<std::size_t>((c.width * c.bits + 31) / 32 * 4);
+        dib.pixels.resize(stride * static_cast<std::size_t>(std::abs(c.height)));
+        std::uint32_t seed = 3;
+        for (std::uint8_t& b : dib.pixels) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(seed >> 24);
+        }
+        const Bytes file = Bmp(dib);
+        const QImage reduced = Pixels(kit::BmpReader(kArea).Read(file));
+        const QImage expected = Pixels(kit::BmpReader(kArea).Read(Bmp(Bits24Of(Pixels(kit::BmpReader().Read(file))))));
+        ASSERT_EQ(reduced.size(), expected.size());
+        EXPECT_EQ(reduced, expected);
     }
 }
 
@@ -589,6 +678,58 @@ TEST(JpegReader, ProgressiveFileIsBudgetedByItsScansWork)
     }
 }
 
+TEST(JpegReader, DataEndingAtAMarkerAreDecodedNoFurtherThanTheirData)
+{
+    // Sixteen blocks of data, then a restart marker that the codec never
+    // reads past (no restart interval asks for it) or, with an interval, past
+    // which it meets the end of the image: the rest of the 65500 x 65500
+    // frame is filler, which is not decoded row by row.
+    for (int components : {1, 3, 4}) {
+        for (unsigned interval : {0u, 1u, 300u}) {
+            SCOPED_TRACE(std::to_string(components) + " components, restart interval " + std::to_string(interval));
+            kit::JpegReader::DecodeCost cost;
+            const QImage image = kit::JpegReader::Decode(RestartEndedJpeg(65500, 65500, components, interval), kArea, &cost);
+            EXPECT_EQ(image.size(), QSize(585, 273));
+            EXPECT_LT(cost.codecRows, 100);
+        }
+    }
+}
+
+TEST(JpegReader, ScanHeadersTheCodecRefusesAreNotCounted)
+{
+    // After a progressive file's first scan, scan headers of a length that
+    // does not match their count of components: the codec stops at the first
+    // with its own message, and so does the prediction of the work, at once.
+    // Ten components have no colours the codec converts.
+    const Bytes claimsFour = {0xFF, 0xDA, 0x00, 0x00, 0x04, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00};
+    const Bytes claims255 = {0xFF, 0xDA, 0x00, 0x00};
+    for (const Bytes& header : {claimsFour, claims255}) {
+        for (const auto& [components, code] : {std::pair{1, JERR_BAD_LENGTH}, {3, JERR_BAD_LENGTH}, {10, JERR_CONVERSION_NOTIMPL}}) {
+            Graphic g = kit::JpegReader().Read(ScanHeaderFlood(components, 64 << 10, header));
+            EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(code)))
+                << components << " components, " << header.size() << "-byte headers";
+        }
+    }
+}
+
+TEST(JpegReader, ArithmeticCodingIsWeighedByItsCostliestBlocks)
+{
+    // A block of 63 large coefficients costs the arithmetic decoder about 50
+    // times a Huffman-coded photo block: a greyscale frame of 4096 x 4096 or
+    // a colour one of 2048 x 2048 is beyond the budget, whatever its data.
+    for (const auto& [width, height, components] : {std::tuple{4096, 4096, 1}, {2048, 2048, 3}}) {
+        Graphic g = kit::JpegReader().Read(WithClaimedSize(BusyArithmeticJpeg(64, 64, components), width, height));
+        EXPECT_EQ(g.Decode(kArea), std::optional<std::string>(JpegError(JERR_IMAGE_TOO_BIG))) << width;
+    }
+    // One within it shows, the codec's very pixels.
+    const Bytes busy = BusyArithmeticJpeg(512, 256, 3);
+    kit::JpegReader::DecodeCost cost;
+    const QImage image = kit::JpegReader::Decode(busy, {}, &cost);
+    EXPECT_EQ(image, CodecPixels(busy, 8));
+    EXPECT_GT(cost.work, 0u);
+    EXPECT_LE(cost.work, kit::kMaxJpegWorkBlocks);
+}
+
 TEST(JpegReader, LargeValidPictureShowsAveragedToTheArea)
 {
     // A real 20000 x 8000 panorama, more pixels than any picture the viewer
@@ -674,6 +815,18 @@ TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
         };
         return Jpeg(recipe);
     };
+    // Two bytes of damage, FF 02, in a photo with a restart marker after each
+    // row of blocks: the codec takes the marker for damage and skips to the
+    // next restart marker, and shows the rest of the picture.
+    auto damaged = [](Bytes jpeg) {
+        std::size_t at = jpeg.size() * 2 / 5;
+        while (jpeg[at - 1] == 0xFF || jpeg[at] == 0xFF || jpeg[at + 1] == 0xFF || jpeg[at + 2] == 0xFF)
+            ++at;
+        jpeg[at] = 0xFF;
+        jpeg[at + 1] = 0x02;
+        return jpeg;
+    };
+    const Bytes damagedRestarts = damaged(noisy(450, false, 6));
     const Bytes huffman = noisy(200, false, 0), arithmetic = noisy(400, true, 0),
                 arithmeticRestarts = noisy(400, true, 2), huffmanRestarts = noisy(400, false, 2),
                 claimed = WithClaimedSize(huffman, 96, 2000), claimedRestarts = WithClaimedSize(huffmanRestarts, 96, 2000),
@@ -698,18 +851,31 @@ TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
         {"claiming 2000 rows", claimed, claimed.size(), {}, 8},
         {"claiming 2000 rows, restart interval 2", claimedRestarts, claimedRestarts.size(), {}, 8},
         {"arithmetic, claiming 2000 rows", claimedArithmetic, claimedArithmetic.size(), {}, 8},
+        {"FF 02 in the data, a restart each row", damagedRestarts, damagedRestarts.size(), {}, 8},
+        {"FF 02 in the data, a restart each row, an eighth", damagedRestarts, damagedRestarts.size(), {12, 50}, 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes cut(c.whole.begin(), c.whole.begin() + static_cast<std::ptrdiff_t>(c.kept));
-        const QImage codec = CodecPixels(cut, c.scale);
-        const QImage ours = Pixels(kit::JpegReader().Read(cut), c.area);
+    auto same = [](const Bytes& jpeg, QSize area, int scale) {
+        const QImage codec = CodecPixels(jpeg, scale);
+        const QImage ours = Pixels(kit::JpegReader().Read(jpeg), area);
         ASSERT_EQ(ours.size(), codec.size());
         int differing = 0;
         for (int y = 0; y < codec.height(); ++y)
             differing += std::memcmp(ours.constScanLine(y), codec.constScanLine(y), ours.bytesPerLine()) != 0;
         EXPECT_EQ(differing, 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        same(Bytes(c.whole.begin(), c.whole.begin() + static_cast<std::ptrdiff_t>(c.kept)), c.area, c.scale);
     }
+    // Data ending in a restart marker, with and without an interval that
+    // asks for one, in greyscale and colour (the codec has no BGRX rows for
+    // CMYK to compare with).
+    for (int components : {1, 3})
+        for (unsigned interval : {0u, 1u, 5u}) {
+            SCOPED_TRACE(std::to_string(components) + " components ending in a restart marker, interval " +
+                         std::to_string(interval));
+            same(RestartEndedJpeg(96, 2000, components, interval), {}, 8);
+        }
 }
 
 TEST(JpegReader, ColourSpacesAndProgressiveFilesShowTheirColours)
