@@ -209,9 +209,10 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        for entry in os.listdir(self.folder):
-            os.remove(os.path.join(self.folder, entry))
-        os.rmdir(self.folder)
+        if os.path.isdir(self.folder):  # closed once already, otherwise
+            for entry in os.listdir(self.folder):
+                os.remove(os.path.join(self.folder, entry))
+            os.rmdir(self.folder)
 
     def __enter__(self):
         return self
