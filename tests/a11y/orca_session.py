@@ -185,28 +185,43 @@ class Orca:
         self.command("KP_Divide")
 
 
+def focus_window(pid, size=None):
+    """Gives the program's window the X server's input focus, as a window
+    manager does for a new window: with none, no window would have it."""
+    window = _shown_windows(pid, size)
+    if not window:
+        raise Failure("the program's window is not on the X server")
+    subprocess.run(["xdotool", "windowfocus", window[0][0]], check=True)
+
+
+def _shown_windows(pid, size=None):
+    """The program's viewable top-level windows, largest first: (id, geometry)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                           capture_output=True, text=True).stdout.split()
+    shown = []
+    for window in found:
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height|Map State):\s*(\S+)", info, re.M))
+        if values.get("Map State") != "IsViewable":
+            continue
+        geometry = (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                    int(values["Width"]), int(values["Height"]))
+        if size is not None and geometry[2:] != tuple(size):
+            continue
+        shown.append((window, geometry))
+    shown.sort(key=lambda w: -w[1][2] * w[1][3])
+    return shown
+
+
 def window_origin(pid, size=None, limit=LIMIT):
     """Where the X server has the program's shown top-level window (the
     largest, or the one of the given size): its absolute top-left corner and
     its size, from xwininfo."""
     deadline = time.monotonic() + limit
     while True:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
-                               capture_output=True, text=True).stdout.split()
-        best = None
-        for window in found:
-            info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-            values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height|Map State):\s*(\S+)", info, re.M))
-            if values.get("Map State") != "IsViewable":
-                continue
-            geometry = (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                        int(values["Width"]), int(values["Height"]))
-            if size is not None and geometry[2:] != tuple(size):
-                continue
-            if best is None or geometry[2] * geometry[3] > best[2] * best[3]:
-                best = geometry
-        if best:
-            return best
+        shown = _shown_windows(pid, size)
+        if shown:
+            return shown[0][1]
         if time.monotonic() > deadline:
             raise Failure("the program's window is not on the X server")
         time.sleep(0.05)

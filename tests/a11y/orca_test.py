@@ -13,7 +13,7 @@ import sys
 
 import pyatspi
 
-from orca_session import Orca, window_origin
+from orca_session import Orca, focus_window, window_origin
 from screen_reader import Failure, Program, act, check, children, find, find_all, name, role, showing, states, text
 
 PAGES = ["Start", "Glyphon", "DotlinProccessing", "Pixmora", "Utils", "Bitrune"]
@@ -38,6 +38,18 @@ class Session:
         self.orca = Orca()
         self.window = find_main_window(program)
         self.strip = find(self.window, "page tab list")
+        if not self.orca.with_window_manager:
+            window_origin(program.process.pid)
+            focus_window(program.process.pid)
+        self.faults = []  # what went wrong and did not stop the case
+
+    def noting(self, step, *args):
+        """Does a step whose failure need not stop the case: the failure is
+        noted, the case goes on, and it fails at its end with all it noted."""
+        try:
+            step(*args)
+        except Failure as failure:
+            self.faults.append(str(failure))
 
     def origin(self):
         x, y, _, _ = window_origin(self.program.process.pid)
@@ -78,8 +90,9 @@ class Session:
         since = self.orca.mark()
         self.click(self.tab(page))
         self.wait_page(page)
-        self.orca.wait_speech(f"the page {page} named after a click on its tab", since,
-                              lambda s: re.search(rf"\b{page}\b", s.text) is not None, limit=15)
+        self.noting(lambda: self.orca.wait_speech(f"the page {page} named after a click on its tab", since,
+                                                  lambda s: re.search(rf"\b{page}\b", s.text) is not None,
+                                                  limit=15))
 
     def open_by_launcher(self, page):
         """From the start page, a click on the page's launcher."""
@@ -88,9 +101,9 @@ class Session:
         since = self.orca.mark()
         self.click(find(self.window, "push button", f"Open {page}", only_showing=True))
         self.wait_page(page)
-        self.orca.wait_speech(f"the page {page} named after its launcher", since,
-                              lambda s: re.search(rf"\b{page}\b", s.text) is not None
-                              and f"Open {page}" not in s.text, limit=15)
+        self.noting(lambda: self.orca.wait_speech(f"the page {page} named after its launcher", since,
+                                                  lambda s: re.search(rf"\b{page}\b", s.text) is not None
+                                                  and f"Open {page}" not in s.text, limit=15))
 
 
 def find_main_window(program):
@@ -103,13 +116,13 @@ def find_main_window(program):
 def pages_in_any_order(session):
     """Every page, reached by its launcher in one order and by its tab in
     another, reviewed: flat review reads that page and none of the hidden ones."""
-    session.check_page_review("Start", "starting the program")
+    session.noting(session.check_page_review, "Start", "starting the program")
     for page in ["Glyphon", "Bitrune", "Pixmora", "DotlinProccessing", "Utils"]:
         session.open_by_launcher(page)
-        session.check_page_review(page, "its launcher")
+        session.noting(session.check_page_review, page, "its launcher")
     for page in ["DotlinProccessing", "Start", "Bitrune", "Utils", "Glyphon", "Pixmora"]:
         session.open_by_tab(page)
-        session.check_page_review(page, "its tab")
+        session.noting(session.check_page_review, page, "its tab")
 
 
 def review_clicks(session):
@@ -148,15 +161,21 @@ def edit_boxes_read_whole(session):
         for _ in range(12):
             since = orca.mark()
             orca.key("Tab")
-            orca.wait_for("the focus moved by Tab", lambda: re.search(
-                r"^\^\^\^\^\^ PROCESS OBJECT EVENT object:state-changed:focused", orca.log(since), re.M), limit=10)
             stops.append(since)
+            try:
+                orca.wait_for("the focus moved by Tab", lambda: re.search(
+                    r"^\^\^\^\^\^ PROCESS OBJECT EVENT object:state-changed:focused", orca.log(since), re.M),
+                    limit=10)
+            except Failure:
+                session.faults.append(f"a Tab on {page} moved no focus that Orca heard")
         said = [" ".join(s.text for s in orca.speech(a, b - a if b else None))
                 for a, b in zip(stops, stops[1:] + [None])]
         for label, value in boxes:
             whole = rf"(?<![\w$-]){re.escape(value)}(?![\w])" if value else ""
             fits = [s for s in said if label in s and (not value or re.search(whole, s))]
-            check(fits, f"no Tab on {page} made Orca say {label!r} with {value!r}; it said, a Tab each: {said}")
+            if not fits:
+                session.faults.append(f"no Tab on {page} made Orca say {label!r} with {value!r}; "
+                                      f"it said, a Tab each: {said}")
 
 
 def mouse_review_names_controls(session):
@@ -269,8 +288,11 @@ def positions_match_x_server(session, starts=4):
             session.program.close()
             since = session.orca.mark()
             session.program = Program(session.program_path)
-            session.orca.wait_speech("the new window's name", since, lambda s: "Tessaro" in s.text)
             session.window = find_main_window(session.program)
+            if not session.orca.with_window_manager:
+                window_origin(session.program.process.pid)
+                focus_window(session.program.process.pid)
+            session.orca.wait_speech("the new window's name", since, lambda s: "Tessaro" in s.text)
         check_positions(session, session.window, (632, 497), f"the main window (start {start + 1})")
         act(find(session.window, "push button", "About Tessaro", only_showing=True))
         about = session.orca.wait_for("the about window", lambda: next(
@@ -303,6 +325,8 @@ def main():
             # Orca reads the window once it is active: it says its name.
             session.orca.wait_speech("the window's name", 0, lambda s: "Tessaro" in s.text)
             CASES[case](session)
+            if session.faults:
+                raise Failure(f"{len(session.faults)} faults:\n" + "\n".join(session.faults))
         except Failure as failure:
             print(f"FAIL: {failure}")
             return 1
