@@ -197,7 +197,7 @@ def about_window_by_name(session):
     orca.click_reviewed("About Tessaro")
     spoken = orca.wait_speech("the about window announced", since,
                               lambda s: s.block.endswith(("window:activate", "object:state-changed:focused"))
-                              and "frame" in s.text or "dialog" in s.text, limit=20)
+                              and ("frame" in s.text or "dialog" in s.text), limit=20)
     check("Orvex Tessaro frame" not in spoken.text and "About" in spoken.text,
           f"the about window was announced as {spoken.text!r}")
     title = " ".join(orca.command("Insert+KP_Enter"))
