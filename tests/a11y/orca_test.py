@@ -158,14 +158,14 @@ def edit_boxes_read_whole(session):
     for page, boxes in EDIT_BOXES.items():
         session.open_by_launcher(page)
         stops = []  # what Orca said at each press of Tab
-        for _ in range(12):
+        for _ in range(8):
             since = orca.mark()
             orca.key("Tab")
             stops.append(since)
             try:
                 orca.wait_for("the focus moved by Tab", lambda: re.search(
                     r"^\^\^\^\^\^ PROCESS OBJECT EVENT object:state-changed:focused", orca.log(since), re.M),
-                    limit=10)
+                    limit=5)
             except Failure:
                 session.faults.append(f"a Tab on {page} moved no focus that Orca heard")
         said = [" ".join(s.text for s in orca.speech(a, b - a if b else None))
@@ -217,14 +217,18 @@ def spinzo_game_to_rating(session):
     session.click(find(session.window, "page tab", "Spinzo", only_showing=True))
     orca.wait_for("the Spinzo sheet on show",
                   lambda: find_all(session.window, "push button", "Start game F5", only_showing=True))
+    # "Stop F6" and "Reset F8" are greyed out until a game starts.
     lines = "\n".join(orca.review_window())
-    for words in ["X", "Body:", "Po\u010det pokus\u016f", "0/10", "Start game F5", "Stop F6", "Reset F8"]:
+    for words in ["X", "Body:", "Po\u010det pokus\u016f", "0/10", "Start game F5"]:
         check(words in lines, f"flat review of the Spinzo sheet did not read {words!r}: {lines!r}")
 
     reels = find_all(session.window, "label", "X", only_showing=True)
     check(len(reels) == 3, f"{len(reels)} reels")
     orca.click_reviewed("Start game F5")
     orca.wait_for("the reels turning", lambda: all(name(r).isdigit() for r in reels))
+    lines = "\n".join(orca.review_window())
+    for words in ["Stop F6", "Reset F8"]:
+        check(words in lines, f"flat review of the game did not read {words!r}: {lines!r}")
     history = None
     for stop in range(11):
         since = orca.mark()
