@@ -109,5 +109,22 @@ QAccessibleInterface* MakeTabListAccessible(QObject* object);
 QAccessibleInterface* MakeGridAccessible(QObject* object);
 // List boxes and the drop-down lists of combo boxes:
 QAccessibleInterface* MakeItemListAccessible(QObject* object);
+// Edit boxes:
+QAccessibleInterface* MakeTextAccessible(QObject* object);
+
+// What Qt's bridge to AT-SPI leaves unsaid, said on its own connection: an
+// object event `member` (StateChanged, SelectionChanged) with its detail.
+// Nothing when no screen reader listens.
+bool SendBusEvent(QAccessibleInterface* iface, const char* member, const QString& detail, int detail1);
+// The visible state of a widget shown or hidden; a test's sink sees it as
+// ObjectShow or ObjectHide.
+void AnnounceVisible(QWidget* widget, bool visible);
+// Has every widget that is shown or hidden announce its visible state.
+void WatchVisibility();
+// The tab chosen in a row of tabs: each tab's selected state, the row's
+// selection, and the chosen tab as where the reader is (it takes no focus).
+void AnnounceTabChosen(QAccessibleInterface* tabs);
+// Hands an announcement to a test's sink; false when there is none.
+bool SendToTestSink(QObject* object, QAccessible::Event change);
 
 }  // namespace kit::accessibility
