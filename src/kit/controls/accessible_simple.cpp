@@ -118,12 +118,13 @@ public:
     }
 };
 
-// What only decorates a window: its outline, which lies under everything, and
-// the pictures that neither say nor do anything (the banner and the bottom
-// bar under their texts and buttons, the icon).
+// What only decorates a window: its outline, which lies under everything, a
+// layer the mouse passes through (the one that keys the window's colour out,
+// over everything), and the pictures that neither say nor do anything (the
+// banner and the bottom bar under their texts and buttons, the icon).
 bool IsDecoration(const QWidget* widget)
 {
-    if (qobject_cast<const RoundedShape*>(widget))
+    if (qobject_cast<const RoundedShape*>(widget) || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
         return true;
     const auto* picture = qobject_cast<const Picture*>(widget);
     return picture && !picture->actsOnClick() && picture->accessibleName().isEmpty();
