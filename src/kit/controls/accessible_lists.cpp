@@ -51,8 +51,17 @@ private:
 
 // A list box or the drop-down list of a combo box: a list of its lines. A line
 // shows only while the list is on screen and the line is in view in it.
+//
+// Its children are its lines, all of them while there are no more than
+// kListedLines: a client may ask for all children in one request, and a list
+// that grows without end (the lookup box's, by 257 lines at each filling) must
+// not make that request cost more than a moment. A longer list gives a window
+// of kListedLines lines around the ones in view, so that what shows is always
+// among the children; its child indices then count from the window's start.
 class ItemListAccessible : public QAccessibleWidget {
 public:
+    static constexpr int kListedLines = 4096;
+
     explicit ItemListAccessible(QListView* view) : QAccessibleWidget(view, QAccessible::List) {}
     ~ItemListAccessible() override { items_.clear(); }
 
@@ -72,30 +81,52 @@ public:
         return model ? model->index(row, view()->modelColumn(), view()->rootIndex()) : QModelIndex();
     }
 
-    int childCount() const override
+    int childCount() const override { return std::min(lineCount(), kListedLines); }
+    QAccessibleInterface* child(int index) const override
     {
-        const QAbstractItemModel* model = view()->model();
-        return model ? model->rowCount(view()->rootIndex()) : 0;
-    }
-    QAccessibleInterface* child(int row) const override
-    {
-        if (row < 0 || row >= childCount())
+        if (index < 0 || index >= childCount())
             return nullptr;
-        return items_.get(row, [&] { return new ListItemAccessible(const_cast<ItemListAccessible*>(this), row); });
+        return line(firstListed() + index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const auto* item = dynamic_cast<const ListItemAccessible*>(child);
-        return item && item->list() == this && item->isValid() ? item->row() : -1;
+        if (!item || item->list() != this || !item->isValid())
+            return -1;
+        const int index = item->row() - firstListed();
+        return index >= 0 && index < childCount() ? index : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QModelIndex at = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return at.isValid() ? child(at.row()) : nullptr;
+        return at.isValid() ? line(at.row()) : nullptr;
     }
 
 private:
-    mutable ChildCache items_{ChildCache::kUnlimited};
+    int lineCount() const
+    {
+        const QAbstractItemModel* model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+    QAccessibleInterface* line(int row) const
+    {
+        return items_.get(row, [&] { return new ListItemAccessible(const_cast<ItemListAccessible*>(this), row); });
+    }
+    // The first line of the window: the lines in view (or the current one)
+    // lie a quarter of the way into it.
+    int firstListed() const
+    {
+        const int lines = lineCount();
+        if (lines <= kListedLines)
+            return 0;
+        QModelIndex anchor = view()->indexAt(QPoint(0, 0));
+        if (!anchor.isValid())
+            anchor = view()->currentIndex();
+        const int row = anchor.isValid() ? anchor.row() : 0;
+        return std::clamp(row - kListedLines / 4, 0, lines - kListedLines);
+    }
+
+    mutable ChildCache items_{2 * kListedLines};
 };
 
 ListItemAccessible::ListItemAccessible(ItemListAccessible* list, int row) : PartAccessible(list), list_(list), row_(row)
