@@ -52,12 +52,12 @@ private:
 // A list box or the drop-down list of a combo box: a list of its lines. A line
 // shows only while the list is on screen and the line is in view in it.
 //
-// Its children are its lines, all of them while there are no more than
-// kListedLines: a client may ask for all children in one request, and a list
-// that grows without end (the lookup box's, by 257 lines at each filling) must
-// not make that request cost more than a moment. A longer list gives a window
-// of kListedLines lines around the ones in view, so that what shows is always
-// among the children; its child indices then count from the window's start.
+// Its children are its lines, child i being line i. A client may ask for all
+// children in one request, and a list that grows without end (the lookup
+// box's, by 257 lines at each filling) must not make that request cost more
+// than a moment: a list counts no more than kListedLines children, its first
+// lines. Every line stays reachable by its row as its index, as Qt's own list
+// events name it (the line that gets the focus, say).
 class ItemListAccessible : public QAccessibleWidget {
 public:
     static constexpr int kListedLines = 4096;
@@ -82,19 +82,14 @@ public:
     }
 
     int childCount() const override { return std::min(lineCount(), kListedLines); }
-    QAccessibleInterface* child(int index) const override
+    QAccessibleInterface* child(int row) const override
     {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        return line(firstListed() + index);
+        return row >= 0 && row < lineCount() ? line(row) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const auto* item = dynamic_cast<const ListItemAccessible*>(child);
-        if (!item || item->list() != this || !item->isValid())
-            return -1;
-        const int index = item->row() - firstListed();
-        return index >= 0 && index < childCount() ? index : -1;
+        return item && item->list() == this && item->isValid() ? item->row() : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -111,19 +106,6 @@ private:
     QAccessibleInterface* line(int row) const
     {
         return items_.get(row, [&] { return new ListItemAccessible(const_cast<ItemListAccessible*>(this), row); });
-    }
-    // The first line of the window: the lines in view (or the current one)
-    // lie a quarter of the way into it.
-    int firstListed() const
-    {
-        const int lines = lineCount();
-        if (lines <= kListedLines)
-            return 0;
-        QModelIndex anchor = view()->indexAt(QPoint(0, 0));
-        if (!anchor.isValid())
-            anchor = view()->currentIndex();
-        const int row = anchor.isValid() ? anchor.row() : 0;
-        return std::clamp(row - kListedLines / 4, 0, lines - kListedLines);
     }
 
     mutable ChildCache items_{2 * kListedLines};

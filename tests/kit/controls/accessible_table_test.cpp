@@ -277,9 +277,10 @@ TEST_F(AccessibleTable, ControlCharacterCellsReadAsTheirNames)
     }
 }
 
-// A list gives all its lines while they are few; a list that grew long gives
-// a bounded window of lines that holds the ones in view.
-TEST_F(AccessibleTable, ALongListGivesTheLinesAroundTheOnesInView)
+// A list gives all its lines as children while they are few; a list that
+// grew long counts a bounded number of them, and every line, the ones in view
+// far down too, is still its child by its row.
+TEST_F(AccessibleTable, ALongListCountsABoundedNumberOfLines)
 {
     auto* list = new kit::ListBox(&window);
     list->setGeometry(0, 0, 217, 265);
@@ -288,30 +289,27 @@ TEST_F(AccessibleTable, ALongListGivesTheLinesAroundTheOnesInView)
         list->addLine(QString("line %1").arg(i));
     window.show();
     QAccessibleInterface* iface = Of(list);
-    for (int shownRow : {0, kLines / 2, kLines - 1}) {
+    const int count = iface->childCount();
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, kLines);
+    std::vector<QAccessible::Id> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(QAccessible::uniqueId(iface->child(i)));
+    for (int i = 0; i < count; ++i) {
+        QAccessibleInterface* line = QAccessible::accessibleInterface(ids[i]);
+        ASSERT_NE(line, nullptr) << "line " << i << " is gone";
+        ASSERT_EQ(iface->indexOfChild(line), i);
+    }
+    for (int shownRow : {kLines / 2, kLines - 1}) {
         SCOPED_TRACE(shownRow);
         list->scrollToItem(list->item(shownRow));
-        const int count = iface->childCount();
-        ASSERT_GT(count, 0);
-        ASSERT_LT(count, kLines);
-        std::vector<QAccessible::Id> ids;
-        for (int i = 0; i < count; ++i)
-            ids.push_back(QAccessible::uniqueId(iface->child(i)));
-        for (int i = 0; i < count; ++i) {
-            QAccessibleInterface* line = QAccessible::accessibleInterface(ids[i]);
-            ASSERT_NE(line, nullptr) << "line " << i << " is gone";
-            ASSERT_EQ(iface->indexOfChild(line), i);
-        }
-        // The lines in view are children, and read as themselves.
-        const int first = iface->child(0)->text(QAccessible::Name).mid(5).toInt();
-        const int top = list->indexAt(QPoint(0, 0)).row();
-        for (int row = top; row < top + 10 && row < kLines; ++row) {
-            QAccessibleInterface* line = iface->child(row - first);
-            ASSERT_NE(line, nullptr) << "line " << row << " in view is no child";
-            EXPECT_EQ(line->text(QAccessible::Name), QString("line %1").arg(row));
-            EXPECT_FALSE(line->state().invisible);
-        }
+        QAccessibleInterface* line = iface->child(shownRow);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(QAccessible::Name), QString("line %1").arg(shownRow));
+        EXPECT_EQ(iface->indexOfChild(line), shownRow);
+        EXPECT_FALSE(line->state().invisible);
     }
+    EXPECT_EQ(iface->child(kLines), nullptr);
 }
 
 }  // namespace
