@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -290,7 +289,8 @@ TEST_F(ScreenReader, HiddenPagesAreNotShowing)
 }
 
 // "Vygenerovat" pressed by a screen reader asks what a click asks, and the
-// billion-row table it fills answers at once with counts that fit an int.
+// billion-row table it fills answers at once with counts that fit an int
+// and the cells in view as its children.
 TEST_F(ScreenReader, GeneratingAsksItsQuestionAndTheTableAnswersAtAnySize)
 {
     Press(find(QAccessible::Button, "Open Bitrune"));
@@ -310,7 +310,9 @@ TEST_F(ScreenReader, GeneratingAsksItsQuestionAndTheTableAnswersAtAnySize)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 1 << 30);
     EXPECT_EQ(table->columnCount(), 31) << "thirty digits and the mark";
-    EXPECT_EQ(words->childCount(), INT_MAX);
+    // Its children are only the cells in view.
+    EXPECT_GT(words->childCount(), 0);
+    EXPECT_LE(words->childCount(), 31 * 20);
     // The last word is thirty ones; the first, thirty zeros.
     EXPECT_EQ(table->cellAt((1 << 30) - 1, 0)->text(QAccessible::Name), "1");
     EXPECT_EQ(table->cellAt(0, 29)->text(QAccessible::Name), "0");
