@@ -47,8 +47,9 @@ class Orca:
             self._log += f.read()
         return self._log
 
-    def log(self, since=0):
-        return self._read()[since:].decode("utf-8", "replace")
+    def log(self, since=0, before=None):
+        """The log from the mark `since` on, up to the mark `before` if given."""
+        return self._read()[since:before].decode("utf-8", "replace")
 
     def mark(self):
         """Where the log ends now: what Orca says from here on comes after it."""
@@ -60,9 +61,10 @@ class Orca:
         except OSError:
             raise Failure("Orca is gone")
 
-    def speech(self, since=0, until=None):
-        """Everything spoken after the mark `since`, in order."""
-        text = self.log(since)
+    def speech(self, since=0, until=None, before=None):
+        """Everything spoken after the mark `since` (and before the mark
+        `before`), in order; `until` cuts the text read at that character."""
+        text = self.log(since, before)
         if until is not None:
             text = text[:until]
         blocks = [(m.start(), m.group(1) == "vvvvv", m.group(2)) for m in _BLOCK.finditer(text)]

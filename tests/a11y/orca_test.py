@@ -168,7 +168,9 @@ def edit_boxes_read_whole(session):
                     limit=5)
             except Failure:
                 session.faults.append(f"a Tab on {page} moved no focus that Orca heard")
-        said = [" ".join(s.text for s in orca.speech(a, b - a if b else None))
+        # What Orca said on the focus coming to a control, a Tab each.
+        said = [" ".join(s.text for s in orca.speech(a, before=b)
+                         if s.block.endswith("object:state-changed:focused"))
                 for a, b in zip(stops, stops[1:] + [None])]
         for label, value in boxes:
             whole = rf"(?<![\w$-]){re.escape(value)}(?![\w])" if value else ""
