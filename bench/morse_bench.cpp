@@ -32,6 +32,7 @@
 #include "kit/text/text.h"
 #include "ui/dotlinpage.h"
 #include "morse_screen_reader.h"
+#include "orca_listener.h"
 #include "scripted_dialogs.h"
 #include "screen_reader.h"
 
@@ -268,6 +269,8 @@ int main(int argc, char** argv)
 {
     if (IsScreenReaderRun(argc, argv))
         return PressWithScreenReader(argc, argv, MixedCzechText(10 << 20, 120));
+    if (IsOrcaRun(argc, argv))
+        return PressWithOrca(argc, argv, MixedCzechText(10 << 20, 120));
     // The page runs without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -279,5 +282,7 @@ int main(int argc, char** argv)
     BenchTranslation();
     if (failed)
         return 1;
-    return RunWithScreenReader(argv[0]);
+    if (const int failed = RunWithScreenReader(argv[0]))
+        return failed;
+    return RunWithOrca(argv[0]);
 }

@@ -16,6 +16,7 @@
 #include "kit/text/fonts.h"
 #include "kit/text/text.h"
 #include "morse_screen_reader.h"
+#include "orca_listener.h"
 #include "private_xserver.h"
 #include "scripted_dialogs.h"
 #include "screen_reader.h"
@@ -105,5 +106,78 @@ int PressWithScreenReader(int argc, char** argv, const std::vector<std::string>&
                  best[1] * 1000, best[0] * 1000, cpu[1], cpu[0]);
     std::printf("ratio_press_10mb_with_screen_reader_vs_without: %.3f\n", best[1] / best[0]);
     std::printf("ratio_press_10mb_cpu_until_quiet_with_screen_reader_vs_without: %.3f\n", cpu[1] / cpu[0]);
+    return 0;
+}
+
+// The same presses with Orca itself listening (see orca_listener.h): the page
+// a window on a desktop with Orca, the bridge switched on and off in turn.
+int PressWithOrca(int argc, char** argv, const std::vector<std::string>& lines)
+{
+    OrcaListener orca;
+    if (!orca.error().empty()) {
+        std::fprintf(stderr, "morse_bench: %s\n", orca.error().c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
+    kit::RegisterFonts();
+    app.setFont(kit::DefaultFont());
+
+    QStringList input;
+    for (const std::string& line : lines)
+        input.append(kit::ToQt(line));
+    testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
+    ui::DotlinPage page(nullptr, dialogs);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page) || !ScreenReader::waitForBridge()) {
+        std::fprintf(stderr, "morse_bench: the page or the accessibility bridge did not come up\n");
+        return 1;
+    }
+    page.Memo1->setPlainText(input.join('\n'));
+    input.clear();
+
+    // Until Orca has used no CPU for a while: it has heard everything.
+    auto settle = [&orca] {
+        QElapsedTimer waited;
+        waited.start();
+        double last = -1;
+        while (waited.elapsed() < 120000) {
+            const double now = orca.cpu();
+            if (now == last)
+                return;
+            last = now;
+            QTest::qWait(300);
+        }
+    };
+    double best[2] = {1e9, 1e9};  // without, with
+    double orcaCpu = 0;           // Orca's, for the presses it heard, until quiet
+    QString output;
+    for (int round = 0; round < 2 * kRounds; ++round) {
+        const bool listening = round % 2 == (round / 2) % 2;  // on, off, off, on, on, off
+        ScreenReader::setBridgeActive(listening);
+        page.Memo2->clear();
+        QApplication::processEvents();
+        settle();
+
+        const double orcaBefore = orca.cpu();
+        QElapsedTimer press;
+        press.start();
+        page.Button1->click();
+        QApplication::processEvents();
+        best[listening] = std::min(best[listening], static_cast<double>(press.nsecsElapsed()) * 1e-9);
+        settle();
+        if (listening)
+            orcaCpu += orca.cpu() - orcaBefore;
+
+        if (round == 0) {
+            output = page.Memo2->toPlainText();
+        } else if (page.Memo2->toPlainText() != output) {
+            std::fprintf(stderr, "morse_bench: presses with and without Orca gave different outputs\n");
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "(10 MB press: %.0f ms with Orca, %.0f ms without)\n", best[1] * 1000, best[0] * 1000);
+    std::printf("ratio_press_10mb_with_orca_vs_without: %.3f\n", best[1] / best[0]);
+    std::printf("press_10mb_orca_cpu_seconds_until_quiet: %.2f\n", orcaCpu / kRounds);
     return 0;
 }

@@ -6,3 +6,5 @@
 // reader, in a process of its own (see screen_reader.h); prints its figures,
 // returns the exit code.
 int PressWithScreenReader(int argc, char** argv, const std::vector<std::string>& lines);
+// The same presses with Orca itself listening, run under run-with-orca.
+int PressWithOrca(int argc, char** argv, const std::vector<std::string>& lines);

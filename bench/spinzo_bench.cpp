@@ -46,6 +46,7 @@
 #include "kit/window/timer.h"
 #include "private_xserver.h"
 #include "scripted_dialogs.h"
+#include "orca_listener.h"
 #include "screen_reader.h"
 #include "spinzo_screen_reader.h"
 #include "ui/spinzosheet.h"
@@ -165,6 +166,8 @@ int main(int argc, char** argv)
 {
     if (IsScreenReaderRun(argc, argv))
         return ReelsWithScreenReader(argc, argv);
+    if (IsOrcaRun(argc, argv))
+        return ReelsWithOrca(argc, argv);
     PrivateXServer server;
     if (server.display().empty()) {
         std::fprintf(stderr, "spinzo_bench: could not start Xvfb\n");
@@ -249,5 +252,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "spinzo_bench: a timer never ticked\n");
         return 1;
     }
-    return RunWithScreenReader(argv[0]);
+    if (const int failed = RunWithScreenReader(argv[0]))
+        return failed;
+    return RunWithOrca(argv[0]);
 }

@@ -9,8 +9,10 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "app/tform8.h"
 #include "kit/controls/combobox.h"
@@ -23,6 +25,7 @@
 #include "kit/window/timer.h"
 #include "private_xserver.h"
 #include "scripted_dialogs.h"
+#include "orca_listener.h"
 #include "screen_reader.h"
 #include "spinzo_screen_reader.h"
 #include "ui/spinzosheet.h"
@@ -130,5 +133,137 @@ int ReelsWithScreenReader(int argc, char** argv)
     std::printf("reels_ticks_per_second_with_screen_reader: %.0f\n", with.rate());
     std::printf("reels_ticks_per_second_without_screen_reader: %.0f\n", without.rate());
     std::printf("reels_screen_reader_listener_core_share: %.4f\n", with.wall > 0 ? with.listener / with.wall : 0.0);
+    return 0;
+}
+
+// The same turns with Orca itself listening (see orca_listener.h): the
+// program's own share with the bridge on and off (Orca's work on what it
+// heard spills over from one turn into the next, so it is not counted there),
+// and Orca's own in a steady run of the reels heard from its start. Then
+// Orca's answer to a command key (KP_Enter, "where am I": the time from the
+// press to its speech, its echo of the key not counted) with the bridge on,
+// reels turning against reels stopped, taken in turn; the median of each counts.
+int ReelsWithOrca(int argc, char** argv)
+{
+    OrcaListener orca;
+    if (!orca.error().empty()) {
+        std::fprintf(stderr, "spinzo_bench: %s\n", orca.error().c_str());
+        return 1;
+    }
+    kit::PreferImagesThroughConnection();  // as the program does
+    QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
+    kit::RegisterFonts();
+    app.setFont(kit::DefaultFont());
+
+    testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
+    TForm8 form(dialogs);
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowActive(&form) ||
+        !ScreenReader::waitForBridge()) {
+        std::fprintf(stderr, "spinzo_bench: the window or the accessibility bridge did not come up\n");
+        return 1;
+    }
+    ui::SpinzoSheet* game = OpenGameAtFastestSpeed(form);
+    if (!game)
+        return 1;
+    long ticks = 0;
+    QObject::connect(game->Timer1, &kit::Timer::timeout, [&ticks] { ++ticks; });
+    QTest::qWait(300);  // first paint out of the way
+
+    auto measure = [&](Share& run, bool listening) {
+        ScreenReader::setBridgeActive(listening);
+        const double before = OwnCpuSeconds();
+        const double orcaBefore = orca.cpu();
+        const long ticksBefore = ticks;
+        QElapsedTimer wall;
+        wall.start();
+        game->SpeedButton11->click();
+        QEventLoop loop;
+        QTimer::singleShot(kSliceMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        game->SpeedButton13->click();
+        run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+        run.cpu += OwnCpuSeconds() - before;
+        run.listener += orca.cpu() - orcaBefore;
+        run.ticks += ticks - ticksBefore;
+    };
+    Share with, without;
+    for (int slice = 0; slice < kSlices; ++slice) {
+        const bool withFirst = slice % 2 == 0;
+        measure(withFirst ? with : without, withFirst);
+        measure(withFirst ? without : with, !withFirst);
+    }
+    if (with.ticks == 0 || without.ticks == 0) {
+        std::fprintf(stderr, "spinzo_bench: the reels did not turn\n");
+        return 1;
+    }
+
+    // Until Orca has used no CPU for a while: it has caught up with all it heard.
+    auto settle = [&orca] {
+        QElapsedTimer waited;
+        waited.start();
+        double last = -1;
+        while (waited.elapsed() < 60000) {
+            const double now = orca.cpu();
+            if (now == last)
+                return;
+            last = now;
+            QTest::qWait(300);
+        }
+    };
+    // Orca's own share in a steady run of the reels, heard from the start:
+    // the first second is let go by, the next three count.
+    ScreenReader::setBridgeActive(true);
+    settle();
+    game->SpeedButton11->click();
+    QTest::qWait(1000);
+    const double orcaSteadyBefore = orca.cpu();
+    QElapsedTimer steady;
+    steady.start();
+    QTest::qWait(3000);
+    const double orcaSteady = (orca.cpu() - orcaSteadyBefore) / (static_cast<double>(steady.nsecsElapsed()) * 1e-9);
+    game->SpeedButton13->click();
+    settle();
+
+    constexpr int kAnswers = 5;
+    std::vector<double> answers[2];  // stopped, turning
+    if (orca.answerSeconds("KP_Enter", "Return") < 0) {  // the first of all out of the way
+        std::fprintf(stderr, "spinzo_bench: Orca did not answer KP_Enter\n");
+        return 1;
+    }
+    for (int round = 0; round < 2 * kAnswers; ++round) {
+        const bool turning = round % 2 == (round / 2) % 2;
+        settle();
+        if (turning) {
+            game->SpeedButton11->click();
+            QTest::qWait(1000);
+        }
+        const double answer = orca.answerSeconds("KP_Enter", "Return");
+        if (turning)
+            game->SpeedButton13->click();
+        if (answer < 0) {
+            std::fprintf(stderr, "spinzo_bench: Orca did not answer KP_Enter\n");
+            return 1;
+        }
+        answers[turning].push_back(answer);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double stopped = median(answers[0]);
+    const double turning = median(answers[1]);
+
+    std::printf("reels_program_core_share_with_orca: %.4f\n", with.share());
+    std::printf("reels_program_core_share_without_orca: %.4f\n", without.share());
+    std::printf("reels_program_core_share_with_orca_vs_without: %.3f\n",
+                without.share() > 0 ? with.share() / without.share() : 0.0);
+    std::printf("reels_orca_core_share: %.4f\n", orcaSteady);
+    std::printf("reels_ticks_per_second_with_orca: %.0f\n", with.rate());
+    std::printf("orca_answer_ms_reels_stopped: %.1f\n", stopped * 1000);
+    std::printf("orca_answer_ms_reels_turning: %.1f\n", turning * 1000);
+    std::printf("orca_answer_reels_turning_vs_stopped: %.3f\n", stopped > 0 ? turning / stopped : 0.0);
     return 0;
 }

@@ -97,6 +97,10 @@ Tfabout::Tfabout(QWidget* parent) : KeyedWindow(QSize(kSide, kSide), kSkyBlue, p
 {
     setObjectName("fabout");
     setWindowTitle("Orvex Tessaro");
+    // It has no title bar to read, and shares the program's title with the
+    // main window: a screen reader names it after its header, "About program",
+    // as the logo that opens it is named.
+    setAccessibleName("About Tessaro");
     setFont(kit::DefaultFont());
     // Closing only hides it; the program ends with the main window alone.
     setAttribute(Qt::WA_QuitOnClose, false);

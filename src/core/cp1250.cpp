@@ -56,6 +56,23 @@ static_assert(AllDistinct(), "the code page must map each byte to its own charac
 
 }  // namespace
 
+std::string_view ControlCharacterName(char32_t ch) {
+    static constexpr std::array<std::string_view, 32> kC0 = {
+        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",
+    };
+    static constexpr std::array<std::string_view, 32> kC1 = {
+        "PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS", "HTJ", "VTS",
+        "PLD", "PLU", "RI",  "SS2", "SS3", "DCS", "PU1", "PU2", "STS", "CCH", "MW",
+        "SPA", "EPA", "SOS", "SGC", "SCI", "CSI", "ST",  "OSC", "PM",  "APC",
+    };
+    if (ch < 0x20) return kC0[ch];
+    if (ch == 0x7F) return "DEL";
+    if (ch >= 0x80 && ch < 0xA0) return kC1[ch - 0x80];
+    return {};
+}
+
 char32_t Cp1250ToUnicode(unsigned char byte) {
     if (byte < 0x80) return byte;
     return kHighHalf[byte - 0x80];

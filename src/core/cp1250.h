@@ -16,6 +16,11 @@ unsigned char UnicodeToCp1250(char32_t ch);
 std::u32string Cp1250ToUtf32(std::string_view bytes);
 std::string Utf32ToCp1250(std::u32string_view text);
 
+// The standard abbreviation of a control character (ISO 6429: "NUL" to "US",
+// "DEL", "PAD" to "APC"), what a screen reader can say for a character that
+// shows nothing; empty for every other character.
+std::string_view ControlCharacterName(char32_t ch);
+
 // Upper-casing in the program's rules changes only the ASCII letters a-z.
 char UpperAscii(char c);
 std::string UpperAscii(std::string_view text);

@@ -14,7 +14,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 LIMIT = 60.0  # seconds
@@ -113,6 +113,27 @@ def find(root, role_name=None, name_is=None, description=None, only_showing=Fals
                     (f" described {description!r}" if description is not None else ""), one)
 
 
+_bus = None
+
+
+def request(acc, interface, method, signature=None, args=(), limit=LIMIT):
+    """One request to the object over the accessibility bus itself, as any
+    client may make it, also those libatspi does not offer (all children in
+    one reply). Gives the reply's values."""
+    global _bus
+    if _bus is None:
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        _bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+    values = GLib.Variant(signature, args) if signature else None
+    reply = _bus.call_sync(acc.app.bus_name, acc.path, "org.a11y.atspi." + interface, method, values, None,
+                           Gio.DBusCallFlags.NONE, int(limit * 1000), None)
+    return reply.unpack()
+
+
 def text(acc):
     t = acc.queryText()
     return t.getText(0, t.characterCount)
@@ -209,9 +230,10 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        for entry in os.listdir(self.folder):
-            os.remove(os.path.join(self.folder, entry))
-        os.rmdir(self.folder)
+        if os.path.isdir(self.folder):  # closed once already, otherwise
+            for entry in os.listdir(self.folder):
+                os.remove(os.path.join(self.folder, entry))
+            os.rmdir(self.folder)
 
     def __enter__(self):
         return self

@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 from screen_reader import (Failure, Program, act, actions, check, children, describe, find, find_all, name,
-                           press, role, set_text, showing, states, text, wait_for)
+                           press, request, role, set_text, showing, states, text, wait_for)
 import pyatspi
 
 SEPARATOR = "-" * 37
@@ -236,7 +236,9 @@ def glyphon_table_reads(program, named):
     # 256 codes under a header row, which a table may count among its rows or not.
     check(grid.nColumns == 2 and grid.nRows in (256, 257), f"code table is {grid.nRows} x {grid.nColumns}")
     first = grid.nRows - 256
-    for code, column, expected in [(1, 0, "1"), (65, 0, "65"), (65, 1, "A"), (256, 0, "256")]:
+    # A control character reads as its abbreviation.
+    for code, column, expected in [(1, 0, "1"), (65, 0, "65"), (65, 1, "A"), (256, 0, "256"),
+                                   (1, 1, "SOH"), (27, 1, "ESC"), (256, 1, "NUL")]:
         got = cell_text(grid, first + code - 1, column)
         check(got == expected, f"code {code}, column {column} reads {got!r}, expected {expected!r}")
     find(program.app, "push button", "Delete History", only_showing=True)
@@ -343,6 +345,22 @@ def bitrune_table_reads(program, named):
     wait_for("the 30-bit words", lambda: (grid.nRows, grid.nColumns) == (1 << 30, 31), limit=120)
     last = [cell_text(grid, (1 << 30) - 1, c) for c in (0, 29)]
     check(last == ["1", "1"], f"the last row reads {last}")
+
+    # All its children in one request, as an inspector expanding the table
+    # asks: the cells in view, not all 2^30 x 31 of them.
+    cells = request(table, "Accessible", "GetChildren")[0]
+    check(0 < len(cells) <= 2048 and len(cells) == table.childCount,
+          f"{len(cells)} children given, {table.childCount} counted")
+    first = table.getChildAtIndex(0)
+    check(showing(first) and cell_text(grid, 0, 0) == "0" and name(first) == "0",
+          f"the first child reads {name(first)!r}")
+    # Rows and columns outside the table are answered, and the program goes on.
+    for method, signature, args in [("GetRowColumnExtentsAtIndex", "(i)", (-1,)),
+                                    ("GetColumnExtentAt", "(ii)", (-1, 0)),
+                                    ("GetRowExtentAt", "(ii)", (1 << 30, 0)),
+                                    ("IsSelected", "(ii)", (0, 31))]:
+        request(table, "Table", method, signature, args)
+        check(program.process.poll() is None, f"{method}{args} ended the program")
     close_program(program, named)
 
 

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "app/tfabout.h"
 #include "app/tform8.h"
 #include "kit/controls/accessible.h"
+#include "kit/window/shape.h"
 #include "scripted_dialogs.h"
 #include "ui/page.h"
 #include "accessible_press.h"
@@ -23,6 +23,9 @@
 namespace {
 
 using testing_support::ScriptedDialogs;
+
+const char* const kBanner =
+    "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. ";
 
 // Every interface below `root`, depth first, as a screen reader walks the tree.
 // Tables and lists are read only so far as their first lines: their lines are
@@ -122,10 +125,12 @@ TEST_F(ScreenReader, StartPageControlsAreNamedByWhatTheyDo)
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     QAccessibleInterface* aboutRoot = QAccessible::queryAccessibleInterface(about.get());
-    // Both windows read as windows, the main one by the program's title.
+    // Both windows read as windows, the main one by the program's title, the
+    // about window by its header.
     EXPECT_EQ(root->role(), QAccessible::Window);
     EXPECT_EQ(root->text(QAccessible::Name), "Orvex Tessaro");
     EXPECT_EQ(aboutRoot->role(), QAccessible::Window);
+    EXPECT_EQ(aboutRoot->text(QAccessible::Name), "About Tessaro");
     for (const char* fact : {"Manufacturer", "ORVEX", "MIT License", "About program"})
         EXPECT_NE(Find(aboutRoot, QAccessible::StaticText, fact), nullptr) << fact;
     Press(Find(aboutRoot, QAccessible::Button, "Close"));
@@ -184,6 +189,78 @@ TEST_F(ScreenReader, EveryReachableObjectIsNamedOrADeliberateContainer)
         EXPECT_NE(find(role, name), nullptr) << name.toStdString();
 }
 
+// The object under a point, found both ways a screen reader looks: from the
+// window down through each object's child at the point (as AT-SPI's
+// GetAccessibleAtPoint does), and by taking the first child on show that
+// holds the point, in the children's order (as Orca's mouse review does).
+QAccessibleInterface* DeepestAt(QAccessibleInterface* root, QPoint p)
+{
+    QAccessibleInterface* found = nullptr;
+    for (QAccessibleInterface* at = root->childAt(p.x(), p.y()); at; at = at->childAt(p.x(), p.y()))
+        found = at;
+    return found;
+}
+
+QAccessibleInterface* FirstShowingAt(QAccessibleInterface* root, QPoint p)
+{
+    if (!Showing(root))
+        return nullptr;
+    if (root->role() == QAccessible::Table)
+        return root->rect().contains(p) ? root : nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* found = FirstShowingAt(root->child(i), p))
+            return found;
+    return root->childCount() == 0 && root->rect().contains(p) ? root : nullptr;
+}
+
+TEST_F(ScreenReader, ThePointFindsTheControlDrawnThere)
+{
+    // Each window's decorations are no object of it: its outline, which lies
+    // under everything, the strips under the banner's texts and under Close.
+    for (int i = 0; i < root->childCount(); ++i)
+        EXPECT_NE(root->child(i)->object(), form.Shape1) << "the outline is among the window's children";
+    EXPECT_EQ(root->indexOfChild(QAccessible::queryAccessibleInterface(form.Shape1)), -1);
+
+    struct Case {
+        int tab;       // the page on show
+        QPoint point;  // in the window
+        QAccessible::Role role;
+        QString name;  // empty with no role: nothing there
+    };
+    const Case cases[] = {
+        {0, {530, 485}, QAccessible::Button, "Close"},
+        {0, {100, 62}, QAccessible::StaticText, "Welcome to Tessaro"},
+        {0, {200, 100}, QAccessible::StaticText, QString(kBanner)},
+        {0, {500, 80}, QAccessible::Button, "About Tessaro"},
+        {0, {8 + 169 + 50, 154 + 24 + 50}, QAccessible::Button, "Open Glyphon"},
+        {0, {30, 137}, QAccessible::PageTab, "Start"},
+        {0, {20, 490}, QAccessible::NoRole, ""},  // the window's body between the bars
+        // The same place with the launcher hidden: the picture area, empty.
+        {3, {8 + 169 + 50, 154 + 24 + 50}, QAccessible::Graphic, ""},
+        {4, {530, 485}, QAccessible::Button, "Close"},
+    };
+    QAccessibleInterface* tabs = find(QAccessible::PageTabList, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " on page " + std::to_string(c.tab));
+        if (tabs->child(c.tab) && !tabs->child(c.tab)->state().selected)
+            Press(tabs->child(c.tab));
+        const QPoint global = form.mapToGlobal(c.point);
+        for (QAccessibleInterface* found : {DeepestAt(root, global), FirstShowingAt(root, global)}) {
+            if (c.role == QAccessible::NoRole) {
+                // Nothing, or only a container (the page, the window) that holds the point.
+                if (found)
+                    EXPECT_TRUE(found->role() == QAccessible::Client || found == root)
+                        << found->role() << " " << found->text(QAccessible::Name).toStdString();
+                continue;
+            }
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->role(), c.role) << found->text(QAccessible::Name).toStdString();
+            EXPECT_EQ(found->text(QAccessible::Name), c.name);
+            EXPECT_TRUE(Showing(found));
+        }
+    }
+}
+
 // Only what is on screen is showing: the controls of hidden pages, and the
 // lines of the Spinzo speed box while the utilities page is hidden.
 TEST_F(ScreenReader, HiddenPagesAreNotShowing)
@@ -212,7 +289,8 @@ TEST_F(ScreenReader, HiddenPagesAreNotShowing)
 }
 
 // "Vygenerovat" pressed by a screen reader asks what a click asks, and the
-// billion-row table it fills answers at once with counts that fit an int.
+// billion-row table it fills answers at once with counts that fit an int
+// and the cells in view as its children.
 TEST_F(ScreenReader, GeneratingAsksItsQuestionAndTheTableAnswersAtAnySize)
 {
     Press(find(QAccessible::Button, "Open Bitrune"));
@@ -232,7 +310,9 @@ TEST_F(ScreenReader, GeneratingAsksItsQuestionAndTheTableAnswersAtAnySize)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 1 << 30);
     EXPECT_EQ(table->columnCount(), 31) << "thirty digits and the mark";
-    EXPECT_EQ(words->childCount(), INT_MAX);
+    // Its children are only the cells in view.
+    EXPECT_GT(words->childCount(), 0);
+    EXPECT_LE(words->childCount(), 31 * 20);
     // The last word is thirty ones; the first, thirty zeros.
     EXPECT_EQ(table->cellAt((1 << 30) - 1, 0)->text(QAccessible::Name), "1");
     EXPECT_EQ(table->cellAt(0, 29)->text(QAccessible::Name), "0");

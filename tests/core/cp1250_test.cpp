@@ -129,3 +129,26 @@ TEST(Cp1250, UpperAsciiChangesOnlyAsciiLetters) {
 }
 
 }  // namespace
+
+TEST(Cp1250, ControlCharactersHaveTheirStandardNames) {
+    struct Case {
+        char32_t ch;
+        const char* name;  // empty: no control character
+    };
+    const Case cases[] = {
+        {0x00, "NUL"}, {0x01, "SOH"}, {0x07, "BEL"}, {0x08, "BS"},  {0x09, "HT"},  {0x0A, "LF"},
+        {0x0D, "CR"},  {0x1B, "ESC"}, {0x1F, "US"},  {0x7F, "DEL"},
+        // The C1 controls the code page's five unassigned bytes stand for, and the range's ends.
+        {0x80, "PAD"}, {0x81, "HOP"}, {0x83, "NBH"}, {0x88, "HTS"}, {0x90, "DCS"}, {0x98, "SOS"}, {0x9F, "APC"},
+        // Characters that show something, or at least are no control.
+        {U' ', ""}, {U'A', ""}, {U'~', ""}, {0xA0, ""}, {0xAD, ""}, {0x20AC, ""}, {U'č', ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.ch));
+        EXPECT_EQ(core::ControlCharacterName(c.ch), c.name);
+    }
+    // Every byte of the code page below the space has a name of its own.
+    for (unsigned byte = 0; byte < 0x20; ++byte)
+        for (unsigned other = byte + 1; other < 0x20; ++other)
+            EXPECT_NE(core::ControlCharacterName(byte), core::ControlCharacterName(other));
+}

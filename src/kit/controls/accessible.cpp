@@ -11,7 +11,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     using namespace accessibility;
-    for (auto make : {MakeSimpleAccessible, MakeTabListAccessible, MakeGridAccessible, MakeItemListAccessible})
+    for (auto make : {MakeSimpleAccessible, MakeTabListAccessible, MakeGridAccessible, MakeItemListAccessible,
+                      MakeTextAccessible})
         if (QAccessibleInterface* made = make(object))
             return made;
     return nullptr;
@@ -26,6 +27,7 @@ void InstallAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(&Factory);
+    accessibility::WatchVisibility();
 }
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace kit {
 
@@ -18,6 +19,14 @@ void InstallAccessibility();
 // frame (about 16 ms) per object, the last of them always. With no assistive
 // technology listening this costs one test of a flag.
 void AnnounceSoon(QObject* object, QAccessible::Event change = QAccessible::NameChanged);
+
+// Qt tells of a box's caret and selection as soon as they change, and of its
+// focus once the box has handled it; a box entered by Tab has selected its
+// text by then. A screen reader that hears of the caret first takes the box
+// for the one it is in already and never says its label. Called as `box`
+// takes the focus, this holds what it says of its caret and selection until
+// Qt has told of the focus, and then tells it as it is then.
+void HoldCaretUntilFocus(QWidget* box);
 
 // Whether anyone listens: a screen reader, or a test's sink (below).
 bool Announcing();

@@ -1,4 +1,5 @@
 #include "kit/controls/accessible.h"
+#include "kit/controls/accessible_parts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -73,16 +74,7 @@ private:
             return;
         }
         case QAccessible::Selection:
-            // A tab chosen: each tab tells its selected state.
-            for (int i = 0; i < iface->childCount(); ++i) {
-                QAccessibleInterface* tab = iface->child(i);
-                if (!tab || tab->role() != QAccessible::PageTab)
-                    continue;
-                QAccessible::State selected;
-                selected.selected = true;
-                QAccessibleStateChangeEvent event(tab, selected);
-                QAccessible::updateAccessibility(&event);
-            }
+            accessibility::AnnounceTabChosen(iface);
             return;
         default: {
             QAccessibleEvent event(object, change);
@@ -104,6 +96,14 @@ QPointer<Announcer>& TheAnnouncer()
 }
 
 }  // namespace
+
+bool accessibility::SendToTestSink(QObject* object, QAccessible::Event change)
+{
+    if (!AnnouncementSink())
+        return false;
+    AnnouncementSink()(object, change);
+    return true;
+}
 
 bool Announcing() { return QAccessible::isActive() || AnnouncementSink(); }
 

@@ -51,8 +51,17 @@ private:
 
 // A list box or the drop-down list of a combo box: a list of its lines. A line
 // shows only while the list is on screen and the line is in view in it.
+//
+// Its children are its lines, child i being line i. A client may ask for all
+// children in one request, and a list that grows without end (the lookup
+// box's, by 257 lines at each filling) must not make that request cost more
+// than a moment: a list counts no more than kListedLines children, its first
+// lines. Every line stays reachable by its row as its index, as Qt's own list
+// events name it (the line that gets the focus, say).
 class ItemListAccessible : public QAccessibleWidget {
 public:
+    static constexpr int kListedLines = 4096;
+
     explicit ItemListAccessible(QListView* view) : QAccessibleWidget(view, QAccessible::List) {}
     ~ItemListAccessible() override { items_.clear(); }
 
@@ -72,16 +81,10 @@ public:
         return model ? model->index(row, view()->modelColumn(), view()->rootIndex()) : QModelIndex();
     }
 
-    int childCount() const override
-    {
-        const QAbstractItemModel* model = view()->model();
-        return model ? model->rowCount(view()->rootIndex()) : 0;
-    }
+    int childCount() const override { return std::min(lineCount(), kListedLines); }
     QAccessibleInterface* child(int row) const override
     {
-        if (row < 0 || row >= childCount())
-            return nullptr;
-        return items_.get(row, [&] { return new ListItemAccessible(const_cast<ItemListAccessible*>(this), row); });
+        return row >= 0 && row < lineCount() ? line(row) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
@@ -91,11 +94,21 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QModelIndex at = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return at.isValid() ? child(at.row()) : nullptr;
+        return at.isValid() ? line(at.row()) : nullptr;
     }
 
 private:
-    mutable ChildCache items_{ChildCache::kUnlimited};
+    int lineCount() const
+    {
+        const QAbstractItemModel* model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+    QAccessibleInterface* line(int row) const
+    {
+        return items_.get(row, [&] { return new ListItemAccessible(const_cast<ItemListAccessible*>(this), row); });
+    }
+
+    mutable ChildCache items_{2 * kListedLines};
 };
 
 ListItemAccessible::ListItemAccessible(ItemListAccessible* list, int row) : PartAccessible(list), list_(list), row_(row)

@@ -4,31 +4,37 @@
 // them, and one maker per kind of interface for the factory to ask in turn.
 // Private to the controls' room.
 #include <QAccessible>
+#include <QObject>
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <unordered_map>
+#include <vector>
 
 namespace kit::accessibility {
 
 // Interfaces of the parts of a control that are no objects of their own (tabs,
-// table cells, list items), made on request and kept in a small cache: a table
-// of a billion cells never has more than a few hundred of them alive. The
-// interfaces are registered with Qt, which hands them to the screen reader by
-// their id; those pushed out of the cache are deleted, and a reader that asks
-// for one again gets a new one.
+// table cells, list items), made on request and kept in a cache of a bounded
+// size: a table of a billion cells never has more than a few thousand of them
+// alive. The interfaces are registered with Qt, which hands them to the screen
+// reader by their id; those pushed out of the cache are deleted, and a reader
+// that asks for one again gets a new one.
+//
+// A part is never deleted while it may still be in use:
+//   - the cache is ordered by use: a part handed out again counts as new, so
+//     the `limit` parts handed out last are all alive;
+//   - while a Keeping is alive, every part handed out is kept, beyond the
+//     limit if need be, until the next turn of the event loop: a call that
+//     returns a list of parts, or a part's own method that asks for others,
+//     finds none of them deleted by the time its caller reads them;
+//   - keep() does the same for a part already handed out (the one whose
+//     method runs).
 class ChildCache {
 public:
-    // A list's lines are all kept: they are no more than the lines its model
-    // holds anyway, and a reader that asks for all children at once (as a
-    // screen reader's review of a list does) must find the first ones still
-    // there when it reads them.
-    static constexpr std::size_t kUnlimited = SIZE_MAX;
-
-    explicit ChildCache(std::size_t limit = 512) : limit_(limit) {}
+    explicit ChildCache(std::size_t limit = 512) : limit_(std::max<std::size_t>(limit, 1)) {}
     ChildCache(const ChildCache&) = delete;
     ChildCache& operator=(const ChildCache&) = delete;
     ~ChildCache() { clear(); }
@@ -36,40 +42,128 @@ public:
     template <class Make>
     QAccessibleInterface* get(std::int64_t key, Make make)
     {
-        if (const auto it = ids_.find(key); it != ids_.end()) {
-            if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second))
+        if (const auto it = entries_.find(key); it != entries_.end()) {
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second.id)) {
+                used(key, it->second);
                 return known;
-            ids_.erase(it);
-            order_.erase(std::find(order_.begin(), order_.end(), key));
+            }
+            forget(it);
         }
         QAccessibleInterface* made = make();
-        ids_.emplace(key, QAccessible::registerAccessibleInterface(made));
-        order_.push_back(key);
-        while (order_.size() > limit_) {
-            const auto old = ids_.find(order_.front());
-            order_.pop_front();
-            if (old != ids_.end() && old->first != key) {
-                QAccessible::deleteAccessibleInterface(old->second);
-                ids_.erase(old);
-            }
-        }
+        Entry& entry = entries_[key];
+        entry.id = QAccessible::registerAccessibleInterface(made);
+        order_.push_front(key);
+        entry.place = order_.begin();
+        if (keeping_ > 0)
+            keepEntry(key, entry);
+        trim();
         return made;
+    }
+
+    // While one is alive, the parts handed out are kept until the next turn
+    // of the event loop.
+    class Keeping {
+    public:
+        explicit Keeping(ChildCache& cache) : cache_(cache) { ++cache_.keeping_; }
+        ~Keeping() { --cache_.keeping_; }
+        Keeping(const Keeping&) = delete;
+        Keeping& operator=(const Keeping&) = delete;
+
+    private:
+        ChildCache& cache_;
+    };
+
+    // Keeps the part of `key`, if it is alive, until the next turn of the event loop.
+    void keep(std::int64_t key)
+    {
+        if (const auto it = entries_.find(key); it != entries_.end())
+            keepEntry(key, it->second);
     }
 
     void clear()
     {
-        for (const auto& [key, id] : ids_)
-            QAccessible::deleteAccessibleInterface(id);
-        ids_.clear();
+        for (const auto& [key, entry] : entries_)
+            QAccessible::deleteAccessibleInterface(entry.id);
+        entries_.clear();
         order_.clear();
+        kept_.clear();
     }
 
-    std::size_t size() const { return ids_.size(); }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t limit() const { return limit_; }
 
 private:
+    struct Entry {
+        QAccessible::Id id = 0;
+        bool kept = false;
+        std::list<std::int64_t>::iterator place;  // in order_ while not kept
+    };
+
+    void used(std::int64_t key, Entry& entry)
+    {
+        if (keeping_ > 0) {
+            keepEntry(key, entry);
+        } else if (!entry.kept) {
+            order_.splice(order_.begin(), order_, entry.place);
+        }
+    }
+
+    void keepEntry(std::int64_t key, Entry& entry)
+    {
+        if (entry.kept)
+            return;
+        order_.erase(entry.place);
+        entry.kept = true;
+        kept_.push_back(key);
+        if (!releasePending_) {
+            releasePending_ = true;
+            QMetaObject::invokeMethod(&turn_, [this] { release(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // The next turn of the event loop: the kept parts join the others as the
+    // ones used last, in the order they were handed out.
+    void release()
+    {
+        releasePending_ = false;
+        for (const std::int64_t key : kept_) {
+            if (const auto it = entries_.find(key); it != entries_.end() && it->second.kept) {
+                it->second.kept = false;
+                order_.push_front(key);
+                it->second.place = order_.begin();
+            }
+        }
+        kept_.clear();
+        trim();
+    }
+
+    void forget(std::unordered_map<std::int64_t, Entry>::iterator it)
+    {
+        if (it->second.kept)
+            kept_.erase(std::find(kept_.begin(), kept_.end(), it->first));
+        else
+            order_.erase(it->second.place);
+        entries_.erase(it);
+    }
+
+    // The parts used longest ago go; kept ones never, nor the one used last.
+    void trim()
+    {
+        while (entries_.size() > limit_ && order_.size() > 1) {
+            const auto old = entries_.find(order_.back());
+            order_.pop_back();
+            QAccessible::deleteAccessibleInterface(old->second.id);
+            entries_.erase(old);
+        }
+    }
+
     std::size_t limit_;
-    std::unordered_map<std::int64_t, QAccessible::Id> ids_;
-    std::deque<std::int64_t> order_;
+    std::unordered_map<std::int64_t, Entry> entries_;
+    std::list<std::int64_t> order_;    // parts not kept, used last first
+    std::vector<std::int64_t> kept_;   // parts kept until the next turn
+    int keeping_ = 0;
+    bool releasePending_ = false;
+    QObject turn_;  // the next turn's release goes with the cache
 };
 
 inline QRect ToGlobal(const QWidget* widget, const QRect& local)
@@ -109,5 +203,22 @@ QAccessibleInterface* MakeTabListAccessible(QObject* object);
 QAccessibleInterface* MakeGridAccessible(QObject* object);
 // List boxes and the drop-down lists of combo boxes:
 QAccessibleInterface* MakeItemListAccessible(QObject* object);
+// Edit boxes:
+QAccessibleInterface* MakeTextAccessible(QObject* object);
+
+// What Qt's bridge to AT-SPI leaves unsaid, said on its own connection: an
+// object event `member` (StateChanged, SelectionChanged) with its detail.
+// Nothing when no screen reader listens.
+bool SendBusEvent(QAccessibleInterface* iface, const char* member, const QString& detail, int detail1);
+// The visible state of a widget shown or hidden; a test's sink sees it as
+// ObjectShow or ObjectHide.
+void AnnounceVisible(QWidget* widget, bool visible);
+// Has every widget that is shown or hidden announce its visible state.
+void WatchVisibility();
+// The tab chosen in a row of tabs: each tab's selected state, the row's
+// selection, and the chosen tab as where the reader is (it takes no focus).
+void AnnounceTabChosen(QAccessibleInterface* tabs);
+// Hands an announcement to a test's sink; false when there is none.
+bool SendToTestSink(QObject* object, QAccessible::Event change);
 
 }  // namespace kit::accessibility

@@ -9,6 +9,7 @@
 #include "kit/controls/picture.h"
 #include "kit/controls/pictureview.h"
 #include "kit/window/keyedwindow.h"
+#include "kit/window/shape.h"
 
 namespace kit::accessibility {
 
@@ -117,6 +118,62 @@ public:
     }
 };
 
+// What only decorates a window: its outline, which lies under everything, a
+// layer the mouse passes through (the one that keys the window's colour out,
+// over everything), and the pictures that neither say nor do anything (the
+// banner and the bottom bar under their texts and buttons, the icon).
+bool IsDecoration(const QWidget* widget)
+{
+    if (qobject_cast<const RoundedShape*>(widget) || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return true;
+    const auto* picture = qobject_cast<const Picture*>(widget);
+    return picture && !picture->actsOnClick() && picture->accessibleName().isEmpty();
+}
+
+// One of the program's windows. Its decorations are not among its children: a
+// screen reader that looks for what lies under the pointer takes the first
+// child there, and the outline, which lies under every control, would be the
+// only thing it ever found. The object at a point is the frontmost part on show.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(KeyedWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface* child(int i) const override
+    {
+        const QList<QWidget*> all = parts();
+        return i >= 0 && i < all.size() ? QAccessible::queryAccessibleInterface(all[i]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QList<QWidget*> all = parts();
+        // Back to front is the order of creation: the last one is drawn on top.
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (!(*it)->isVisible())
+                continue;
+            QAccessibleInterface* part = QAccessible::queryAccessibleInterface(*it);
+            if (part && part->rect().contains(x, y))
+                return part;
+        }
+        return nullptr;
+    }
+
+private:
+    QList<QWidget*> parts() const
+    {
+        QList<QWidget*> found;
+        for (QObject* child : widget()->children()) {
+            auto* part = qobject_cast<QWidget*>(child);
+            if (part && !part->isWindow() && !IsDecoration(part))
+                found.append(part);
+        }
+        return found;
+    }
+};
 
 }  // namespace
 
@@ -137,7 +194,7 @@ QAccessibleInterface* MakeSimpleAccessible(QObject* object)
     // A plain widget shown as a window reads as a filler; the program's windows
     // are frames to a screen reader, as a window with a title bar would be.
     if (auto* window = qobject_cast<KeyedWindow*>(object); window && window->isWindow())
-        return new QAccessibleWidget(window, QAccessible::Window);
+        return new WindowAccessible(window);
     return nullptr;
 }
 

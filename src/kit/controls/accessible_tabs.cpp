@@ -1,6 +1,7 @@
 #include "kit/controls/accessible_parts.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 
 #include "kit/controls/sheetcontrol.h"
 #include "kit/controls/tabstrip.h"
@@ -75,9 +76,10 @@ public:
         for (int i = 0; i < tabCount(); ++i)
             if (tabRect(i).contains(local))
                 return child(i);
-        for (int i = tabCount(); i < childCount(); ++i) {
+        // The sheets lie one on another: the one on show, front to back.
+        for (int i = childCount() - 1; i >= tabCount(); --i) {
             QAccessibleInterface* c = child(i);
-            if (c && c->rect().contains(x, y))
+            if (c && !c->state().invisible && c->rect().contains(x, y))
                 return c;
         }
         return nullptr;
@@ -146,6 +148,31 @@ private:
 
 
 }  // namespace
+
+void AnnounceTabChosen(QAccessibleInterface* tabs)
+{
+    auto* list = dynamic_cast<TabListAccessible*>(tabs);
+    if (!list || !list->isValid())
+        return;
+    // Qt's bridge reads each tab's selected state as it sends this.
+    for (int i = 0; i < list->tabCount(); ++i) {
+        QAccessibleEvent selected(list->child(i), QAccessible::Selection);
+        QAccessible::updateAccessibility(&selected);
+    }
+    // A screen reader drops what it had read of the page before.
+    SendBusEvent(list, "SelectionChanged", QString(), 0);
+    // And, the tab row taking no focus, it is told the chosen tab is where
+    // the user is now, so that it says it. Not when a control has the
+    // keyboard focus: Qt has told of that one.
+    const QWidget* control = list->control();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!control->isVisible() || !control->isActiveWindow() || (focus && focus != control->window()))
+        return;
+    if (QAccessibleInterface* chosen = list->child(list->currentTab())) {
+        QAccessibleEvent event(chosen, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 QAccessibleInterface* MakeTabListAccessible(QObject* object)
 {

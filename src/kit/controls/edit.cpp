@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "kit/controls/accessible.h"
 #include "kit/window/colors.h"
 #include "kit/text/fonts.h"
 
@@ -49,6 +50,14 @@ void Edit::setBorder(Border border)
     const int m = border == Border::None ? 0 : border == Border::Flat ? 1 : 2;
     setTextMargins(m + 1, m, m, m);
     update();
+}
+
+void Edit::focusInEvent(QFocusEvent* event)
+{
+    // The box selects its text or moves its caret here, before Qt says it
+    // has the focus: assistive technology is to hear of the focus first.
+    HoldCaretUntilFocus(this);
+    QLineEdit::focusInEvent(event);
 }
 
 void Edit::paintEvent(QPaintEvent* event)

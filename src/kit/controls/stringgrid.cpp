@@ -192,6 +192,32 @@ int StringGrid::visibleColCount() const
     return count;
 }
 
+std::vector<int> StringGrid::shownRows() const
+{
+    std::vector<int> rows;
+    const int height = viewport()->height();
+    std::int64_t y = 0;
+    for (int r = 0; r < fixedRows_ && r < rowCount() && y < height; ++r, y += rowStep())
+        rows.push_back(r);
+    y = fixedHeight();
+    for (int r = topRow(); r < rowCount() && y < height; ++r, y += rowStep())
+        rows.push_back(r);
+    return rows;
+}
+
+std::vector<int> StringGrid::shownCols() const
+{
+    std::vector<int> cols;
+    const int width = viewport()->width();
+    std::int64_t x = 0;
+    for (int c = 0; c < fixedCols_ && c < colCount() && x < width; x += colStep(c), ++c)
+        cols.push_back(c);
+    x = fixedWidth();
+    for (int c = leftCol(); c < colCount() && x < width; x += colStep(c), ++c)
+        cols.push_back(c);
+    return cols;
+}
+
 void StringGrid::updateScrollBars()
 {
     const int scrolling = std::max(rowCount() - fixedRows_, 0);

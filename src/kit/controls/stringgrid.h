@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 #include "core/cellstore.h"
 
@@ -105,6 +106,10 @@ public:
     int leftCol() const;
     void setLeftCol(int col);
     int visibleRowCount() const;  // scrolling rows that fit whole
+    // The rows and columns in view, whole or in part, in ascending order: the
+    // fixed ones, then the scrolling ones from the top row (left column) on.
+    std::vector<int> shownRows() const;
+    std::vector<int> shownCols() const;
     void scrollToRow(int row);    // just enough to show the row whole
     void scrollToCol(int col);
     // The cell under a viewport point, or (-1, -1).

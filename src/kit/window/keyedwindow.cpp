@@ -191,16 +191,31 @@ void KeyedWindow::deliverFrame()
     QCoreApplication::sendEvent(this, &request);
 }
 
-void KeyedWindow::showEvent(QShowEvent* event)
+void KeyedWindow::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    pass_->raise();
-    if (!placed_) {
+    // The place is set before the native window exists, so the window is made
+    // there and mapped there, and never moves. Moved in its show event (the
+    // native window made, not yet mapped), it asked the window manager to
+    // move it, and Qt learned where it went from the answer: a configure
+    // event whose position Qt looks up when it handles the event. Handled
+    // while the manager is putting the window into its frame, before it
+    // has moved the frame, the lookup gives (0, 0); nothing moves after that
+    // as far as the manager can tell, so nothing tells Qt again, and every
+    // position the program gives out, a screen reader's included, stays off
+    // by the window's place.
+    if (visible && !placed_) {
         placed_ = true;
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QSize desktop = screen ? screen->virtualGeometry().size() : QSize();
         move(CenterOnDesktop(size(), desktop));
     }
+    QWidget::setVisible(visible);
+}
+
+void KeyedWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    pass_->raise();
     // The shape must be in place before the window is first mapped, so the
     // key-coloured corners never flash on screen. A translucent window needs
     // nothing before its first frame.

@@ -62,6 +62,7 @@ public:
     // first mapped with is then taken from it alone, and the first real paint
     // checks everything, as every paint does.
     void setOutline(QWidget* outline) { outline_ = outline; }
+    void setVisible(bool visible) override;
 
 signals:
     // Once, after the window's first paint has gone to the screen: work that

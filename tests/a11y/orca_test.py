@@ -1,0 +1,347 @@
+#!/usr/bin/python3
+"""The real program used through Orca, the screen reader, as a blind user uses it.
+
+Run under run-with-orca: orca_test.py PROGRAM CASE. Keys and clicks go to the
+X server as a user's would (xdotool); what is checked is what Orca says, read
+from its debug log. AT-SPI is read directly only to aim the mouse where a
+sighted helper would point (a tab, a launcher) and to learn that a press took
+effect (a page on show, a table filled), never for what Orca should say.
+"""
+import os
+import re
+import sys
+
+import pyatspi
+
+from orca_session import Orca, focus_window, window_origin
+from screen_reader import Failure, Program, act, check, children, find, find_all, name, role, showing, states, text
+
+PAGES = ["Start", "Glyphon", "DotlinProccessing", "Pixmora", "Utils", "Bitrune"]
+# What a page alone holds, as flat review reads it: each must be read on its
+# page, and none of them on any other.
+PAGE_WORDS = {
+    "Start": ["Choise progam:", "Open Glyphon", "Open Bitrune"],
+    "Glyphon": ["Delete History"],
+    "DotlinProccessing": ["Back Translate"],
+    "Pixmora": ["Image file:"],
+    "Utils": ["Background Color Integer:", "Font Color Integer:", "BACKGROUND", "Apply"],
+    "Bitrune": ["Vygenerovat", "Ulo\u017eit do souboru"],
+}
+
+
+class Session:
+    """The program, started afresh, and Orca listening."""
+
+    def __init__(self, program, program_path):
+        self.program = program
+        self.program_path = program_path
+        self.orca = Orca()
+        self.window = find_main_window(program)
+        self.strip = find(self.window, "page tab list")
+        if not self.orca.with_window_manager:
+            window_origin(program.process.pid)
+            focus_window(program.process.pid)
+        self.faults = []  # what went wrong and did not stop the case
+
+    def noting(self, step, *args):
+        """Does a step whose failure need not stop the case: the failure is
+        noted, the case goes on, and it fails at its end with all it noted."""
+        try:
+            step(*args)
+        except Failure as failure:
+            self.faults.append(str(failure))
+
+    def origin(self):
+        x, y, _, _ = window_origin(self.program.process.pid)
+        return x, y
+
+    def centre(self, acc):
+        """The screen point at the middle of a control: where the X server
+        has the window, plus where the control is in the window."""
+        x, y = self.origin()
+        box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        frame = self.window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return x + box.x - frame.x + box.width // 2, y + box.y - frame.y + box.height // 2
+
+    def click(self, acc):
+        self.orca.click(*self.centre(acc))
+
+    def tab(self, page):
+        return next(t for t in children(self.strip) if role(t) == "page tab" and name(t) == page)
+
+    def selected_page(self):
+        return [name(t) for t in children(self.strip) if states(t).contains(pyatspi.STATE_SELECTED)]
+
+    def wait_page(self, page):
+        self.orca.wait_for(f"the page {page} on show", lambda: self.selected_page() == [page])
+
+    def check_page_review(self, page, how):
+        """Flat review of the window reads the page on show and nothing of the others."""
+        lines = self.orca.review_window()
+        heard = "\n".join(lines)
+        missing = [w for w in PAGE_WORDS[page] if w not in heard]
+        stray = [w for other, words in PAGE_WORDS.items() if other != page for w in words if w in heard]
+        check(not missing and not stray,
+              f"flat review of {page} (reached by {how}) missed {missing}, read {stray} of hidden pages; "
+              f"it read: {lines}")
+
+    def open_by_tab(self, page):
+        """A click on the page's tab: the page shows and Orca says so."""
+        since = self.orca.mark()
+        self.click(self.tab(page))
+        self.wait_page(page)
+        self.noting(lambda: self.orca.wait_speech(f"the page {page} named after a click on its tab", since,
+                                                  lambda s: re.search(rf"\b{page}\b", s.text) is not None,
+                                                  limit=15))
+
+    def open_by_launcher(self, page):
+        """From the start page, a click on the page's launcher."""
+        if self.selected_page() != ["Start"]:
+            self.open_by_tab("Start")
+        since = self.orca.mark()
+        self.click(find(self.window, "push button", f"Open {page}", only_showing=True))
+        self.wait_page(page)
+        self.noting(lambda: self.orca.wait_speech(f"the page {page} named after its launcher", since,
+                                                  lambda s: re.search(rf"\b{page}\b", s.text) is not None
+                                                  and f"Open {page}" not in s.text, limit=15))
+
+
+def find_main_window(program):
+    return Orca().wait_for("the main window", lambda: next(
+        (w for w in program.windows() if showing(w) and find_all(w, "page tab list")), None))
+
+
+# The cases.
+
+def pages_in_any_order(session):
+    """Every page, reached by its launcher in one order and by its tab in
+    another, reviewed: flat review reads that page and none of the hidden ones."""
+    session.noting(session.check_page_review, "Start", "starting the program")
+    for page in ["Glyphon", "Bitrune", "Pixmora", "DotlinProccessing", "Utils"]:
+        session.open_by_launcher(page)
+        session.noting(session.check_page_review, page, "its launcher")
+    for page in ["DotlinProccessing", "Start", "Bitrune", "Utils", "Glyphon", "Pixmora"]:
+        session.open_by_tab(page)
+        session.noting(session.check_page_review, page, "its tab")
+
+
+def review_clicks(session):
+    """KP_Divide on a reviewed item does what a click does: a launcher opens
+    its page, "Vygenerovat" fills the table, "Uložit do souboru" writes the report."""
+    orca = session.orca
+    orca.click_reviewed("Open Bitrune")
+    session.wait_page("Bitrune")
+    table = find(session.window, "table", only_showing=True).queryTable()
+    orca.click_reviewed("Vygenerovat")
+    orca.wait_for("the 8-bit words in the table", lambda: (table.nRows, table.nColumns) == (256, 9))
+    report = os.path.join(session.program.folder, "output.log")
+    orca.click_reviewed("Ulo\u017eit do souboru")
+    orca.wait_for("the report written", lambda: os.path.exists(report) and os.path.getsize(report) > 0)
+    session.open_by_tab("Start")
+    orca.click_reviewed("Open Glyphon")
+    session.wait_page("Glyphon")
+
+
+# The edit boxes Tab reaches, with their labels and values, page by page; the
+# values are the program's as it starts.
+EDIT_BOXES = {
+    "Utils": [("Background Color Integer:", "-16777201"), ("Font Color Integer:", "255"),
+              ("Manual color calibration", "$00000000")],
+    "Bitrune": [("k\u00f3d", "4"), ("z", "8")],
+    "Pixmora": [("Image file:", "")],
+}
+
+
+def edit_boxes_read_whole(session):
+    """Tab into each edit box: Orca says its label and its whole value."""
+    orca = session.orca
+    for page, boxes in EDIT_BOXES.items():
+        session.open_by_launcher(page)
+        stops = []  # what Orca said at each press of Tab
+        for _ in range(8):
+            since = orca.mark()
+            orca.key("Tab")
+            stops.append(since)
+            try:
+                orca.wait_for("the focus moved by Tab", lambda: re.search(
+                    r"^\^\^\^\^\^ PROCESS OBJECT EVENT object:state-changed:focused", orca.log(since), re.M),
+                    limit=5)
+            except Failure:
+                session.faults.append(f"a Tab on {page} moved no focus that Orca heard")
+        # What Orca said on the focus coming to a control, a Tab each.
+        said = [" ".join(s.text for s in orca.speech(a, before=b)
+                         if s.block.endswith("object:state-changed:focused"))
+                for a, b in zip(stops, stops[1:] + [None])]
+        for label, value in boxes:
+            whole = rf"(?<![\w$-]){re.escape(value)}(?![\w])" if value else ""
+            fits = [s for s in said if label in s and (not value or re.search(whole, s))]
+            if not fits:
+                session.faults.append(f"no Tab on {page} made Orca say {label!r} with {value!r}; "
+                                      f"it said, a Tab each: {said}")
+
+
+def mouse_review_names_controls(session):
+    """A pointer resting on a control: Orca says that control."""
+    orca = session.orca
+    targets = [("push button", "Open Pixmora"), ("push button", "Close"), ("page tab", "Bitrune")]
+    for role_name, control in targets:
+        since = orca.mark()
+        orca.pointer_to(*session.centre(find(session.window, role_name, control, only_showing=True)))
+        orca.wait_speech(f"{control!r} under the pointer", since,
+                         lambda s: s.block.endswith("mouse:abs") and control in s.text, limit=15)
+
+
+def about_window_by_name(session):
+    """The about window opened is announced by its own name, and "where am I"
+    (Orca's title command) gives that name too."""
+    orca = session.orca
+    since = orca.mark()
+    orca.click_reviewed("About Tessaro")
+    spoken = orca.wait_speech("the about window announced", since,
+                              lambda s: s.block.endswith(("window:activate", "object:state-changed:focused"))
+                              and ("frame" in s.text or "dialog" in s.text), limit=20)
+    check("Orvex Tessaro frame" not in spoken.text and "About" in spoken.text,
+          f"the about window was announced as {spoken.text!r}")
+    title = " ".join(orca.command("Insert+KP_Enter"))
+    check("About" in title, f"the about window's title reads {title!r}")
+
+
+RATING = "M\u00e1te toti\u017e"  # in every rating message
+
+
+def spinzo_game_to_rating(session):
+    """A whole game through flat review: the sheet read, "Start game F5"
+    pressed, eleven stops with "Stop F6", every box spoken (a triple's
+    "Gratulace" among them), and the rating spoken at the end."""
+    orca = session.orca
+    session.open_by_launcher("Utils")
+    since = orca.mark()
+    session.click(find(session.window, "page tab", "Spinzo", only_showing=True))
+    orca.wait_for("the Spinzo sheet on show",
+                  lambda: find_all(session.window, "push button", "Start game F5", only_showing=True))
+    # "Stop F6" and "Reset F8" are greyed out until a game starts.
+    lines = "\n".join(orca.review_window())
+    for words in ["X", "Body:", "Po\u010det pokus\u016f", "0/10", "Start game F5"]:
+        check(words in lines, f"flat review of the Spinzo sheet did not read {words!r}: {lines!r}")
+
+    reels = find_all(session.window, "label", "X", only_showing=True)
+    check(len(reels) == 3, f"{len(reels)} reels")
+    orca.click_reviewed("Start game F5")
+    orca.wait_for("the reels turning", lambda: all(name(r).isdigit() for r in reels))
+    lines = "\n".join(orca.review_window())
+    for words in ["Stop F6", "Reset F8"]:
+        check(words in lines, f"flat review of the game did not read {words!r}: {lines!r}")
+    history = None
+    for stop in range(11):
+        since = orca.mark()
+        orca.click_reviewed("Stop F6")
+        dialogs = [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
+        while dialogs:  # each box spoken, then answered with Enter on its OK
+            box = dialogs[0]
+            words = [name(l) for l in find_all(box, "label") if name(l)]
+            message = max(words, key=len)
+            orca.wait_said(message[:40], since, limit=20)
+            since = orca.mark()
+            orca.key("Return")
+            orca.wait_for("the box gone", lambda: not showing(box))
+            dialogs = [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
+            if RATING in message:
+                return
+    raise Failure("no rating after eleven stops")
+
+
+def pixmora_opens_a_picture(session):
+    """"Open" pressed through flat review, the file typed into the dialog
+    Orca reads, and the picture's name read back on the page."""
+    from screen_reader_test import write_bitmap
+    orca = session.orca
+    picture = os.path.join(session.program.folder, "red.bmp")
+    write_bitmap(picture)
+    session.open_by_launcher("Pixmora")
+    since = orca.mark()
+    orca.click_reviewed("Open")
+    orca.wait_speech("the file dialog", since, lambda s: "dialog" in s.text, limit=20)
+    orca.key("ctrl+a")
+    orca.type(picture)
+    orca.key("Return")
+    box = find(session.window, "text", "Image file:", only_showing=True)
+    orca.wait_for("the picture's name in the page's box", lambda: text(box) == picture)
+    lines = "\n".join(orca.review_window())
+    check("red.bmp" in lines, f"flat review did not read the picture's name: {lines!r}")
+
+
+def check_positions(session, acc, size, what):
+    """A window's extents on screen are where the X server has it, and so are
+    its controls': their place on screen less their place in the window."""
+    x, y, width, height = window_origin(session.program.process.pid, size)
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    check((box.x, box.y, box.width, box.height) == (x, y, width, height),
+          f"{what} reads at {(box.x, box.y, box.width, box.height)}, the X server has it at {(x, y, width, height)}")
+    close = find(acc, "push button", "Close", only_showing=True).queryComponent()
+    on_screen = close.getExtents(pyatspi.DESKTOP_COORDS)
+    in_window = close.getExtents(pyatspi.WINDOW_COORDS)
+    check((on_screen.x - in_window.x, on_screen.y - in_window.y) == (x, y),
+          f"{what}'s Close reads at {on_screen.x},{on_screen.y} on screen and {in_window.x},{in_window.y} in the "
+          f"window, the window being at {x},{y}")
+
+
+def positions_match_x_server(session, starts=4):
+    """Every extent is where the X server has the window, as soon as Orca has
+    the window, in start after start (under a window manager a wrong place
+    came in about half the starts): the main window's and the about window's."""
+    for start in range(starts):
+        if start:
+            session.program.close()
+            since = session.orca.mark()
+            session.program = Program(session.program_path)
+            session.window = find_main_window(session.program)
+            if not session.orca.with_window_manager:
+                window_origin(session.program.process.pid)
+                focus_window(session.program.process.pid)
+            session.orca.wait_speech("the new window's name", since, lambda s: "Tessaro" in s.text)
+        check_positions(session, session.window, (632, 497), f"the main window (start {start + 1})")
+        act(find(session.window, "push button", "About Tessaro", only_showing=True))
+        about = session.orca.wait_for("the about window", lambda: next(
+            (w for w in session.program.windows() if w != session.window and showing(w)), None))
+        check_positions(session, about, (522, 522), f"the about window (start {start + 1})")
+
+
+CASES = {
+    "pages_in_any_order": pages_in_any_order,
+    "review_clicks": review_clicks,
+    "edit_boxes_read_whole": edit_boxes_read_whole,
+    "mouse_review_names_controls": mouse_review_names_controls,
+    "about_window_by_name": about_window_by_name,
+    "spinzo_game_to_rating": spinzo_game_to_rating,
+    "pixmora_opens_a_picture": pixmora_opens_a_picture,
+    "positions_match_x_server": positions_match_x_server,
+}
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM CASE; cases: {', '.join(CASES)}")
+        return 2
+    program_path, case = sys.argv[1], sys.argv[2]
+    program = Program(program_path)
+    session = None
+    with program:
+        try:
+            session = Session(program, program_path)
+            # Orca reads the window once it is active: it says its name.
+            session.orca.wait_speech("the window's name", 0, lambda s: "Tessaro" in s.text)
+            CASES[case](session)
+            if session.faults:
+                raise Failure(f"{len(session.faults)} faults:\n" + "\n".join(session.faults))
+        except Failure as failure:
+            print(f"FAIL: {failure}")
+            return 1
+        finally:
+            if session is not None and session.program is not program:
+                session.program.close()
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
