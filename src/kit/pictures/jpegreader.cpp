@@ -52,6 +52,19 @@ void OnMessage(j_common_ptr cinfo, int level)
         reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
 }
 
+// Where restart markers are out of order, the codec skips ahead to a marker
+// it can use. Stopped at one that is no restart marker, it stays there for
+// the rest of the scan, each restart after decoding an empty interval: all
+// filler, though no warning says so once the data have run out before.
+boolean OnResync(j_decompress_ptr cinfo, int desired)
+{
+    const boolean resynced = jpeg_resync_to_restart(cinfo, desired);
+    const int marker = cinfo->unread_marker;
+    if (marker != 0 && !(marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7))
+        reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
+    return resynced;
+}
+
 // What a block costs to decode, in the units of kMaxJpegWorkBlocks (about
 // 0.15 us of a loaded machine's time, a photo block's worth of a Huffman-
 // coded scan). Measured through this reader: a Huffman-coded scan's block
@@ -174,6 +187,7 @@ public:
             return false;
         // An empty buffer is the codec's JERR_INPUT_EMPTY.
         jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+        cinfo_.src->resync_to_restart = OnResync;
         // The codec itself refuses a side beyond its JPEG_MAX_DIMENSION.
         jpeg_read_header(&cinfo_, TRUE);
         return true;

@@ -367,7 +367,9 @@ inline void Put16Be(Bytes& b, unsigned v)
 // bytes, then a restart marker and the end of the image: the codec decodes
 // 16 blocks and then nothing but filler, however many the frame claims.
 // With `restartInterval` (in blocks) the file asks for restart markers.
-inline Bytes RestartEndedJpeg(int width, int height, int components, unsigned restartInterval = 0)
+// `ending` follows the four bytes of data instead.
+inline Bytes RestartEndedJpeg(int width, int height, int components, unsigned restartInterval = 0,
+                              const Bytes& ending = {0xFF, 0xD0, 0xFF, 0xD9})
 {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     b.insert(b.end(), 64, 1);
@@ -393,7 +395,8 @@ inline Bytes RestartEndedJpeg(int width, int height, int components, unsigned re
     b.push_back(static_cast<std::uint8_t>(components));
     for (int i = 0; i < components; ++i)
         b.insert(b.end(), {static_cast<std::uint8_t>(i + 1), 0x00});
-    b.insert(b.end(), {0x00, 0x3F, 0x00, 0, 0, 0, 0, 0xFF, 0xD0, 0xFF, 0xD9});
+    b.insert(b.end(), {0x00, 0x3F, 0x00, 0, 0, 0, 0});
+    Append(b, ending);
     return b;
 }
 

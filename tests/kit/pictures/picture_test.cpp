@@ -682,15 +682,21 @@ TEST(JpegReader, DataEndingAtAMarkerAreDecodedNoFurtherThanTheirData)
 {
     // Sixteen blocks of data, then a restart marker that the codec never
     // reads past (no restart interval asks for it) or, with an interval, past
-    // which it meets the end of the image: the rest of the 65500 x 65500
-    // frame is filler, which is not decoded row by row.
-    for (int components : {1, 3, 4}) {
-        for (unsigned interval : {0u, 1u, 300u}) {
-            SCOPED_TRACE(std::to_string(components) + " components, restart interval " + std::to_string(interval));
-            kit::JpegReader::DecodeCost cost;
-            const QImage image = kit::JpegReader::Decode(RestartEndedJpeg(65500, 65500, components, interval), kArea, &cost);
-            EXPECT_EQ(image.size(), QSize(585, 273));
-            EXPECT_LT(cost.codecRows, 100);
+    // which it meets the end of the image, or a marker it takes for damage
+    // and skips to the end of the image: the rest of the 65500 x 65500 frame
+    // is filler, which is not decoded row by row.
+    const Bytes endings[] = {{0xFF, 0xD0, 0xFF, 0xD9}, {0xFF, 0xD0, 0xFF, 0x09, 0x0A, 0xFF, 0xD9}};
+    for (const Bytes& ending : endings) {
+        for (int components : {1, 3, 4}) {
+            for (unsigned interval : {0u, 1u, 300u}) {
+                SCOPED_TRACE(std::to_string(components) + " components, restart interval " + std::to_string(interval) +
+                             ", ending in " + std::to_string(ending.size()) + " bytes");
+                kit::JpegReader::DecodeCost cost;
+                const Bytes jpeg = RestartEndedJpeg(65500, 65500, components, interval, ending);
+                const QImage image = kit::JpegReader::Decode(jpeg, kArea, &cost);
+                EXPECT_EQ(image.size(), QSize(585, 273));
+                EXPECT_LT(cost.codecRows, 100);
+            }
         }
     }
 }
@@ -875,6 +881,8 @@ TEST(JpegReader, FileCutOffShowsWhatTheCodecShows)
             SCOPED_TRACE(std::to_string(components) + " components ending in a restart marker, interval " +
                          std::to_string(interval));
             same(RestartEndedJpeg(96, 2000, components, interval), {}, 8);
+            same(RestartEndedJpeg(96, 2000, components, interval, {0xFF, 0xD0, 0xFF, 0x09, 0x0A, 0xFF, 0xD9}), {}, 8);
+            same(RestartEndedJpeg(96, 2000, components, interval, {0xFF, 0x09, 0x0A, 0xFF, 0xD0, 0, 0, 0xFF, 0xD9}), {}, 8);
         }
 }
 
