@@ -15,11 +15,19 @@
 //   that the figures above leave out: 577 x 266 pixels of 32 bits sent with
 //   XPutImage to a window on a private Xvfb and waited for (XSync), best of
 //   runs, and its share of the first paint. Only printed when Xvfb starts.
+// ratio_profiled_vs_plain_photo: load and first paint of the same photo
+//   carrying a colour profile (an RGB one of wider primaries, made with
+//   Little CMS) against the photo as it is; best of alternating runs. The
+//   profiled photo must show in other colours than the plain one.
+// ratio_turned_vs_upright_photo: the same for the photo carrying an Exif
+//   orientation that turns it a quarter, against a 4000 x 6000 photo stored
+//   upright, which shows at the same size. Both must show at that size.
 // hostile_peak_mb, hostile_worst_ms_vs_good_photo: files made to cost far
 //   more than their size (run-length bitmaps and progressive or
 //   arithmetic-coded JPEGs claiming huge frames, among them greyscale
 //   progressive ones of a few KB with 6 and 100 scans over 16384 x 8192
-//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe),
+//   pixels, icons holding huge PNGs, JPEGs whose 255 APP2 chunks hold a
+//   16 MB colour profile, valid or not, /dev/zero, /dev/urandom, a named pipe),
 //   each opened in a fresh child of this process: the largest growth of peak
 //   resident memory, and the slowest time against the good photo above
 //   opened the same way. The progressive and arithmetic bombs must be
@@ -63,6 +71,7 @@
 #include "core/errors.h"
 #include "kit/pictures/picturereaders.h"
 #include "picture_fixtures.h"
+#include "profile_fixtures.h"
 #include "private_xserver.h"
 #include "kit/controls/pictureview.h"
 
@@ -524,8 +533,18 @@ int main(int argc, char** argv)
                                                                   : QDir::tempPath() + "/pixmora_bench_XXXXXX");
     auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
 
-    const QString photo = path("photo.jpg");
-    Save(photo, PhotoJpeg(6000, 4000, 90, false));
+    const QString photo = path("photo.jpg"), profiledPhoto = path("photo_profiled.jpg"),
+                  turnedPhoto = path("photo_turned.jpg"), uprightPhoto = path("photo_upright.jpg");
+    const Bytes photoBytes = PhotoJpeg(6000, 4000, 90, false);
+    Save(photo, photoBytes);
+    // Primaries about those of the wide-gamut spaces photos are kept in.
+    const Bytes wideProfile = fixtures::RgbProfile(0.64, 0.33, 0.21, 0.71);
+    Save(profiledPhoto, fixtures::WithIccProfile(photoBytes, wideProfile));
+    Save(turnedPhoto, fixtures::WithMarkers(photoBytes, 0xE1, {fixtures::ExifOrientationBlock(6)}));
+    Save(uprightPhoto, PhotoJpeg(4000, 6000, 90, false));
+    Bytes garbageProfile(kit::kMaxColourProfileBytes);
+    for (std::size_t i = 0; i < garbageProfile.size(); ++i)
+        garbageProfile[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
 
     // Files that claim much and hold little, as anyone could hand them over.
     struct Hostile {
@@ -551,6 +570,11 @@ int main(int argc, char** argv)
         // The costliest files the JPEG reader's work budget still decodes.
         {"budget_edge_progressive_grey_1scan_8960x8960.jpg", WithClaimedSize(GreyProgressive({DcScan()}), 8960, 8960)},
         {"budget_edge_arithmetic_grey_4096x4096.jpg", WithClaimedSize(GreyArithmetic(), 4096, 4096)},
+        // The largest colour profile a JPEG holds, in 255 chunks: valid, and not.
+        {"icc_255_chunks_valid_16mb.jpg",
+         fixtures::WithIccProfile(PhotoJpeg(640, 480, 90, false),
+                                  fixtures::GrownProfile(wideProfile, kit::kMaxColourProfileBytes))},
+        {"icc_255_chunks_garbage_16mb.jpg", fixtures::WithIccProfile(PhotoJpeg(640, 480, 90, false), garbageProfile)},
         {"zero.bmp", {}},
         {"random.jpg", {}},
         {"pipe.bmp", {}},
@@ -583,6 +607,10 @@ int main(int argc, char** argv)
         const bool bomb = name.rfind("progressive_grey_", 0) == 0 || name.rfind("arithmetic_", 0) == 0;
         if (bomb && c.shown) {
             std::fprintf(stderr, "%s showed: its work is beyond any budget\n", h.name);
+            checksHold = false;
+        }
+        if (name.rfind("icc_", 0) == 0 && !c.shown) {
+            std::fprintf(stderr, "%s did not show: a profile never stops a picture\n", h.name);
             checksHold = false;
         }
     }
@@ -645,9 +673,49 @@ int main(int argc, char** argv)
         checksHold = false;
     }
 
+    // The same photo with a profile, and turned, against it as it is.
+    double plain = 1e9, profiled = 1e9, turned = 1e9, upright = 1e9;
+    std::array<double, 3> plainMean{}, profiledMean{};
+    QSize turnedSize, uprightSize;
+    for (int i = 0; i < 11; ++i) {
+        for (const auto& [file, best] : {std::pair{&photo, &plain}, {&profiledPhoto, &profiled}, {&turnedPhoto, &turned},
+                                         {&uprightPhoto, &upright}}) {
+            viewer.view.setGraphic(kit::Graphic());
+            const auto start = Clock::now();
+            if (!viewer.Open(*file)) {
+                std::fprintf(stderr, "%s did not show\n", qPrintable(*file));
+                return 1;
+            }
+            *best = std::min(*best, Ms(start));
+            if (file == &photo)
+                plainMean = MeanColour(viewer.view.graphic().image());
+            else if (file == &profiledPhoto)
+                profiledMean = MeanColour(viewer.view.graphic().image());
+            else if (file == &turnedPhoto)
+                turnedSize = viewer.view.graphic().image().size();
+            else
+                uprightSize = viewer.view.graphic().image().size();
+        }
+    }
+    double moved = 0;
+    for (std::size_t c = 0; c < 3; ++c)
+        moved = std::max(moved, std::abs(profiledMean[c] - plainMean[c]));
+    if (moved < 1) {
+        std::fprintf(stderr, "the profiled photo shows in the plain photo's colours\n");
+        checksHold = false;
+    }
+    if (turnedSize != uprightSize) {
+        std::fprintf(stderr, "the turned photo shows at %dx%d, not as the upright one at %dx%d\n", turnedSize.width(),
+                     turnedSize.height(), uprightSize.width(), uprightSize.height());
+        checksHold = false;
+    }
+
     std::printf("first_paint_ms: %.1f\n", ours);
     std::printf("libjpeg_scaled_ms: %.1f\n", theirs);
     std::printf("ratio_first_paint_vs_libjpeg_scaled: %.3f\n", ours / theirs);
+    std::printf("profiled_first_paint_ms: %.1f\n", profiled);
+    std::printf("ratio_profiled_vs_plain_photo: %.3f\n", profiled / plain);
+    std::printf("ratio_turned_vs_upright_photo: %.3f\n", turned / upright);
     {
         const PrivateXServer server;
         const double copy = server.display().empty() ? -1 : XCopyAreaMs(server.display(), 21);

@@ -412,6 +412,41 @@ inline Bytes ExifOrientationBlock(unsigned orientation, bool bigEndian = false)
     return Exif(bigEndian, {{0x010F, 0}, {0x0110, 0}, {0x0112, orientation}, {0x0128, 2}});
 }
 
+// The same JPEG with markers put right after its start: `marker` with each
+// payload, in order.
+inline Bytes WithMarkers(const Bytes& jpeg, int marker, const std::vector<Bytes>& payloads)
+{
+    Bytes b(jpeg.begin(), jpeg.begin() + 2);
+    for (const Bytes& p : payloads) {
+        b.push_back(0xFF);
+        b.push_back(static_cast<std::uint8_t>(marker));
+        b.push_back(static_cast<std::uint8_t>((p.size() + 2) >> 8));
+        b.push_back(static_cast<std::uint8_t>(p.size() + 2));
+        Append(b, p);
+    }
+    b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
+    return b;
+}
+
+// The same JPEG carrying `profile` in APP2 "ICC_PROFILE" chunks of at most
+// 65519 bytes, numbered from 1.
+inline Bytes WithIccProfile(const Bytes& jpeg, const Bytes& profile)
+{
+    constexpr std::size_t kChunk = 65519;
+    const std::size_t count = (profile.size() + kChunk - 1) / kChunk;
+    std::vector<Bytes> chunks;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char tag[] = "ICC_PROFILE";
+        Bytes c(tag, tag + sizeof tag);
+        c.push_back(static_cast<std::uint8_t>(i + 1));
+        c.push_back(static_cast<std::uint8_t>(count));
+        const auto from = profile.begin() + static_cast<std::ptrdiff_t>(i * kChunk);
+        c.insert(c.end(), from, from + static_cast<std::ptrdiff_t>(std::min(kChunk, profile.size() - i * kChunk)));
+        chunks.push_back(std::move(c));
+    }
+    return WithMarkers(jpeg, 0xE2, chunks);
+}
+
 inline void WriteFile(const QString& path, const Bytes& bytes)
 {
     QFile f(path);
