@@ -19,6 +19,11 @@
 //   carrying a colour profile (an RGB one of wider primaries, made with
 //   Little CMS) against the photo as it is; best of alternating runs. The
 //   profiled photo must show in other colours than the plain one.
+// ratio_profiled_first_paint_vs_libjpeg_lcms: the profiled photo's load and
+//   first paint against the reference above with the profile applied the
+//   plain way: read by libjpeg-turbo's jpeg_read_icc_profile and converted
+//   to sRGB by Little CMS over the whole decoded picture, in place. Both
+//   must agree on the mean colour within 2 levels.
 // ratio_turned_vs_upright_photo: the same for the photo carrying an Exif
 //   orientation that turns it a quarter, against a 4000 x 6000 photo stored
 //   upright, which shows at the same size. Both must show at that size.
@@ -306,10 +311,11 @@ int CoveringScale(int width, int height, QSize area)
 }
 
 // The reference: the file read into a reused buffer and decoded by
-// libjpeg-turbo at the scale that covers the area, into reused pixels.
+// libjpeg-turbo at the scale that covers the area, into reused pixels; with
+// `profiles`, the file's colour profile applied by Little CMS.
 class LibjpegScaled {
 public:
-    QSize Decode(const QString& path)
+    QSize Decode(const QString& path, bool profiles = false)
     {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
@@ -329,7 +335,20 @@ public:
         cinfo.err = jpeg_std_error(&err);
         jpeg_create_decompress(&cinfo);
         jpeg_mem_src(&cinfo, file_.data(), static_cast<unsigned long>(filled));
+        if (profiles)
+            jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&cinfo, TRUE);
+        cmsHTRANSFORM transform = nullptr;
+        JOCTET* icc = nullptr;
+        unsigned int iccLength = 0;
+        if (profiles && jpeg_read_icc_profile(&cinfo, &icc, &iccLength)) {
+            cmsHPROFILE embedded = cmsOpenProfileFromMem(icc, iccLength);
+            cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+            transform = cmsCreateTransform(embedded, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+            cmsCloseProfile(embedded);
+            cmsCloseProfile(srgb);
+            std::free(icc);
+        }
         cinfo.scale_num = static_cast<unsigned>(
             CoveringScale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), kArea));
         cinfo.scale_denom = 8;
@@ -342,6 +361,10 @@ public:
             for (int i = 0; i < 16; ++i)
                 rows[i] = pixels_.data() + stride * std::min<std::size_t>(cinfo.output_scanline + i, cinfo.output_height - 1);
             jpeg_read_scanlines(&cinfo, rows, 16);
+        }
+        if (transform) {
+            cmsDoTransform(transform, pixels_.data(), pixels_.data(), cinfo.output_width * cinfo.output_height);
+            cmsDeleteTransform(transform);
         }
         size_ = QSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
         scale_ = static_cast<int>(cinfo.scale_num);
@@ -697,6 +720,24 @@ int main(int argc, char** argv)
                 uprightSize = viewer.view.graphic().image().size();
         }
     }
+    // The profiled photo against the plain reference with the profile applied.
+    double profiledOurs = 1e9, profiledTheirs = 1e9;
+    for (int i = 0; i < 11; ++i) {
+        viewer.view.setGraphic(kit::Graphic());
+        auto start = Clock::now();
+        viewer.Open(profiledPhoto);
+        profiledOurs = std::min(profiledOurs, Ms(start));
+        start = Clock::now();
+        reference.Decode(profiledPhoto, true);
+        profiledTheirs = std::min(profiledTheirs, Ms(start));
+    }
+    const auto profiledMine = MeanColour(viewer.view.graphic().image()), profiledCodec = reference.MeanColour();
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(profiledMine[c] - profiledCodec[c]) > 2) {
+            std::fprintf(stderr, "the profiled reference's picture differs from the viewer's (channel %zu: %.1f, %.1f)\n",
+                         c, profiledCodec[c], profiledMine[c]);
+            checksHold = false;
+        }
     double moved = 0;
     for (std::size_t c = 0; c < 3; ++c)
         moved = std::max(moved, std::abs(profiledMean[c] - plainMean[c]));
@@ -715,6 +756,8 @@ int main(int argc, char** argv)
     std::printf("ratio_first_paint_vs_libjpeg_scaled: %.3f\n", ours / theirs);
     std::printf("profiled_first_paint_ms: %.1f\n", profiled);
     std::printf("ratio_profiled_vs_plain_photo: %.3f\n", profiled / plain);
+    std::printf("libjpeg_lcms_ms: %.1f\n", profiledTheirs);
+    std::printf("ratio_profiled_first_paint_vs_libjpeg_lcms: %.3f\n", profiledOurs / profiledTheirs);
     std::printf("ratio_turned_vs_upright_photo: %.3f\n", turned / upright);
     {
         const PrivateXServer server;

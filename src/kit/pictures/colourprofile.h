@@ -55,7 +55,6 @@ public:
     ColourTransform& operator=(ColourTransform&& other) noexcept;
 
     explicit operator bool() const { return transform_ != nullptr; }
-    Pixels pixels() const { return pixels_; }
 
     // Converts an opaque picture of red, green and blue (grey pictures have
     // the three equal) in place; the picture comes back as Format_RGB32.
