@@ -15,11 +15,24 @@
 //   that the figures above leave out: 577 x 266 pixels of 32 bits sent with
 //   XPutImage to a window on a private Xvfb and waited for (XSync), best of
 //   runs, and its share of the first paint. Only printed when Xvfb starts.
+// ratio_profiled_vs_plain_photo: load and first paint of the same photo
+//   carrying a colour profile (an RGB one of wider primaries, made with
+//   Little CMS) against the photo as it is; best of alternating runs. The
+//   profiled photo must show in other colours than the plain one.
+// ratio_profiled_first_paint_vs_libjpeg_lcms: the profiled photo's load and
+//   first paint against the reference above with the profile applied the
+//   plain way: read by libjpeg-turbo's jpeg_read_icc_profile and converted
+//   to sRGB by Little CMS over the whole decoded picture, in place. Both
+//   must agree on the mean colour within 2 levels.
+// ratio_turned_vs_upright_photo: the same for the photo carrying an Exif
+//   orientation that turns it a quarter, against a 4000 x 6000 photo stored
+//   upright, which shows at the same size. Both must show at that size.
 // hostile_peak_mb, hostile_worst_ms_vs_good_photo: files made to cost far
 //   more than their size (run-length bitmaps and progressive or
 //   arithmetic-coded JPEGs claiming huge frames, among them greyscale
 //   progressive ones of a few KB with 6 and 100 scans over 16384 x 8192
-//   pixels, icons holding huge PNGs, /dev/zero, /dev/urandom, a named pipe,
+//   pixels, icons holding huge PNGs, JPEGs whose 255 APP2 chunks hold a
+//   16 MB colour profile, valid or not, /dev/zero, /dev/urandom, a named pipe,
 //   baseline frames of 65500 x 65500 whose few bytes of data end in a
 //   restart marker, progressive files followed by 4 and 64 MB of scan
 //   headers no codec accepts, 64 MB run-length bitmaps of two-byte runs of
@@ -28,8 +41,8 @@
 //   growth of peak resident memory, and the slowest time against the good
 //   photo above opened the same way. The progressive and arithmetic bombs
 //   must be refused; the budget_edge_ files are the costliest the JPEG
-//   reader's work budget still decodes, and must show, as must the restart
-//   and run-length files.
+//   reader's work budget still decodes, and must show, as must the restart,
+//   run-length and profiled files.
 // hostile_worst_cpu_ms: the most processor time any of them took, which is
 //   to stay within 1000.
 // large_ms.*, large_peak_mb.*: real, valid large pictures that must show,
@@ -74,6 +87,7 @@
 #include "core/errors.h"
 #include "kit/pictures/picturereaders.h"
 #include "picture_fixtures.h"
+#include "profile_fixtures.h"
 #include "private_xserver.h"
 #include "kit/controls/pictureview.h"
 
@@ -333,10 +347,11 @@ int CoveringScale(int width, int height, QSize area)
 }
 
 // The reference: the file read into a reused buffer and decoded by
-// libjpeg-turbo at the scale that covers the area, into reused pixels.
+// libjpeg-turbo at the scale that covers the area, into reused pixels; with
+// `profiles`, the file's colour profile applied by Little CMS.
 class LibjpegScaled {
 public:
-    QSize Decode(const QString& path)
+    QSize Decode(const QString& path, bool profiles = false)
     {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
@@ -356,7 +371,20 @@ public:
         cinfo.err = jpeg_std_error(&err);
         jpeg_create_decompress(&cinfo);
         jpeg_mem_src(&cinfo, file_.data(), static_cast<unsigned long>(filled));
+        if (profiles)
+            jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&cinfo, TRUE);
+        cmsHTRANSFORM transform = nullptr;
+        JOCTET* icc = nullptr;
+        unsigned int iccLength = 0;
+        if (profiles && jpeg_read_icc_profile(&cinfo, &icc, &iccLength)) {
+            cmsHPROFILE embedded = cmsOpenProfileFromMem(icc, iccLength);
+            cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+            transform = cmsCreateTransform(embedded, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+            cmsCloseProfile(embedded);
+            cmsCloseProfile(srgb);
+            std::free(icc);
+        }
         cinfo.scale_num = static_cast<unsigned>(
             CoveringScale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), kArea));
         cinfo.scale_denom = 8;
@@ -369,6 +397,10 @@ public:
             for (int i = 0; i < 16; ++i)
                 rows[i] = pixels_.data() + stride * std::min<std::size_t>(cinfo.output_scanline + i, cinfo.output_height - 1);
             jpeg_read_scanlines(&cinfo, rows, 16);
+        }
+        if (transform) {
+            cmsDoTransform(transform, pixels_.data(), pixels_.data(), cinfo.output_width * cinfo.output_height);
+            cmsDeleteTransform(transform);
         }
         size_ = QSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
         scale_ = static_cast<int>(cinfo.scale_num);
@@ -560,8 +592,18 @@ int main(int argc, char** argv)
                                                                   : QDir::tempPath() + "/pixmora_bench_XXXXXX");
     auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
 
-    const QString photo = path("photo.jpg");
-    Save(photo, PhotoJpeg(6000, 4000, 90, false));
+    const QString photo = path("photo.jpg"), profiledPhoto = path("photo_profiled.jpg"),
+                  turnedPhoto = path("photo_turned.jpg"), uprightPhoto = path("photo_upright.jpg");
+    const Bytes photoBytes = PhotoJpeg(6000, 4000, 90, false);
+    Save(photo, photoBytes);
+    // Primaries about those of the wide-gamut spaces photos are kept in.
+    const Bytes wideProfile = fixtures::RgbProfile(0.64, 0.33, 0.21, 0.71);
+    Save(profiledPhoto, fixtures::WithIccProfile(photoBytes, wideProfile));
+    Save(turnedPhoto, fixtures::WithMarkers(photoBytes, 0xE1, {fixtures::ExifOrientationBlock(6)}));
+    Save(uprightPhoto, PhotoJpeg(4000, 6000, 90, false));
+    Bytes garbageProfile(kit::kMaxColourProfileBytes);
+    for (std::size_t i = 0; i < garbageProfile.size(); ++i)
+        garbageProfile[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
 
     // Files that claim much and hold little, as anyone could hand them over.
     struct Hostile {
@@ -603,6 +645,11 @@ int main(int argc, char** argv)
         {"budget_edge_progressive_grey_1scan_8960x8960.jpg", WithClaimedSize(GreyProgressive({DcScan()}), 8960, 8960)},
         {"budget_edge_arithmetic_grey_2048x2048.jpg", WithClaimedSize(GreyArithmetic(), 2048, 2048)},
         {"budget_edge_arithmetic_busy_grey_2048x2048.jpg", fixtures::BusyArithmeticJpeg(2048, 2048, 1)},
+        // The largest colour profile a JPEG holds, in 255 chunks: valid, and not.
+        {"icc_255_chunks_valid_16mb.jpg",
+         fixtures::WithIccProfile(PhotoJpeg(640, 480, 90, false),
+                                  fixtures::GrownProfile(wideProfile, kit::kMaxColourProfileBytes))},
+        {"icc_255_chunks_garbage_16mb.jpg", fixtures::WithIccProfile(PhotoJpeg(640, 480, 90, false), garbageProfile)},
         {"zero.bmp", {}},
         {"random.jpg", {}},
         {"pipe.bmp", {}},
@@ -642,6 +689,10 @@ int main(int argc, char** argv)
         }
         if (bomb && c.shown) {
             std::fprintf(stderr, "%s showed: its work is beyond any budget\n", h.name);
+            checksHold = false;
+        }
+        if (name.rfind("icc_", 0) == 0 && !c.shown) {
+            std::fprintf(stderr, "%s did not show: a profile never stops a picture\n", h.name);
             checksHold = false;
         }
     }
@@ -714,9 +765,69 @@ int main(int argc, char** argv)
         checksHold = false;
     }
 
+    // The same photo with a profile, and turned, against it as it is.
+    double plain = 1e9, profiled = 1e9, turned = 1e9, upright = 1e9;
+    std::array<double, 3> plainMean{}, profiledMean{};
+    QSize turnedSize, uprightSize;
+    for (int i = 0; i < 11; ++i) {
+        for (const auto& [file, best] : {std::pair{&photo, &plain}, {&profiledPhoto, &profiled}, {&turnedPhoto, &turned},
+                                         {&uprightPhoto, &upright}}) {
+            viewer.view.setGraphic(kit::Graphic());
+            const auto start = Clock::now();
+            if (!viewer.Open(*file)) {
+                std::fprintf(stderr, "%s did not show\n", qPrintable(*file));
+                return 1;
+            }
+            *best = std::min(*best, Ms(start));
+            if (file == &photo)
+                plainMean = MeanColour(viewer.view.graphic().image());
+            else if (file == &profiledPhoto)
+                profiledMean = MeanColour(viewer.view.graphic().image());
+            else if (file == &turnedPhoto)
+                turnedSize = viewer.view.graphic().image().size();
+            else
+                uprightSize = viewer.view.graphic().image().size();
+        }
+    }
+    // The profiled photo against the plain reference with the profile applied.
+    double profiledOurs = 1e9, profiledTheirs = 1e9;
+    for (int i = 0; i < 11; ++i) {
+        viewer.view.setGraphic(kit::Graphic());
+        auto start = Clock::now();
+        viewer.Open(profiledPhoto);
+        profiledOurs = std::min(profiledOurs, Ms(start));
+        start = Clock::now();
+        reference.Decode(profiledPhoto, true);
+        profiledTheirs = std::min(profiledTheirs, Ms(start));
+    }
+    const auto profiledMine = MeanColour(viewer.view.graphic().image()), profiledCodec = reference.MeanColour();
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(profiledMine[c] - profiledCodec[c]) > 2) {
+            std::fprintf(stderr, "the profiled reference's picture differs from the viewer's (channel %zu: %.1f, %.1f)\n",
+                         c, profiledCodec[c], profiledMine[c]);
+            checksHold = false;
+        }
+    double moved = 0;
+    for (std::size_t c = 0; c < 3; ++c)
+        moved = std::max(moved, std::abs(profiledMean[c] - plainMean[c]));
+    if (moved < 1) {
+        std::fprintf(stderr, "the profiled photo shows in the plain photo's colours\n");
+        checksHold = false;
+    }
+    if (turnedSize != uprightSize) {
+        std::fprintf(stderr, "the turned photo shows at %dx%d, not as the upright one at %dx%d\n", turnedSize.width(),
+                     turnedSize.height(), uprightSize.width(), uprightSize.height());
+        checksHold = false;
+    }
+
     std::printf("first_paint_ms: %.1f\n", ours);
     std::printf("libjpeg_scaled_ms: %.1f\n", theirs);
     std::printf("ratio_first_paint_vs_libjpeg_scaled: %.3f\n", ours / theirs);
+    std::printf("profiled_first_paint_ms: %.1f\n", profiled);
+    std::printf("ratio_profiled_vs_plain_photo: %.3f\n", profiled / plain);
+    std::printf("libjpeg_lcms_ms: %.1f\n", profiledTheirs);
+    std::printf("ratio_profiled_first_paint_vs_libjpeg_lcms: %.3f\n", profiledOurs / profiledTheirs);
+    std::printf("ratio_turned_vs_upright_photo: %.3f\n", turned / upright);
     {
         const PrivateXServer server;
         const double copy = server.display().empty() ? -1 : XCopyAreaMs(server.display(), 21);

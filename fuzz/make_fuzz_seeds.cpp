@@ -1,10 +1,12 @@
 // Writes the small seed corpus of the picture fuzzers: one file per bitmap
-// variant, a few icons and JPEGs, all built here byte by byte or by libjpeg.
+// variant, a few icons and JPEGs, all built here byte by byte or by libjpeg,
+// with Exif blocks and colour profiles (made by Little CMS) among them.
 //   make_fuzz_seeds DIR   -> DIR/bmp, DIR/ico, DIR/jpeg
 #include <QDir>
 #include <cstdio>
 
 #include "picture_fixtures.h"
+#include "profile_fixtures.h"
 
 using namespace fixtures;
 
@@ -74,6 +76,9 @@ int main(int argc, char** argv)
     Save(bmp, "rle8runs.bmp", RunFloodBmp(8, 1153, 2 << 10));
     Save(bmp, "rle4runs.bmp", RunFloodBmp(4, 1153, 2 << 10));
     Save(bmp, "1bitwide.bmp", Bmp(Direct(1, 12000, 4)));
+    Save(bmp, "v5profile.bmp", V5Bmp(Direct(24, 3, 2), kProfileEmbedded, SwappingProfile()));
+    Save(bmp, "v5profile8bit.bmp", V5Bmp(Paletted(8, 3, 2, 0, Rows({{1, 2, 3}, {3, 2, 1}})), kProfileEmbedded, SrgbProfile()));
+    Save(bmp, "v5linked.bmp", V5Bmp(Direct(24, 3, 2), kProfileLinked, {'a', '.', 'i', 'c', 'c', 0}));
 
     Save(ico, "dib32.ico", Ico({SolidIconImage(16, 32, 0xFF0000)}));
     Save(ico, "dib4.ico", Ico({SolidIconImage(8, 4, 0x00FF00)}));
@@ -142,5 +147,18 @@ int main(int argc, char** argv)
     damaged[damaged.size() / 2] = 0xFF;
     damaged[damaged.size() / 2 + 1] = 0x02;
     Save(jpeg, "restartsdamaged.jpg", damaged);
+    cmyk.icc = BlackOnlyCmykProfile();
+    Save(jpeg, "cmykprofile.jpg", Jpeg(cmyk));
+    grey.icc = LinearGreyProfile();
+    Save(jpeg, "greyprofile.jpg", Jpeg(grey));
+    recipe.width = recipe.height = 16;
+    recipe.icc = SwappingProfile();
+    recipe.markers = {{JPEG_APP0 + 1, ExifOrientationBlock(6, true)}};
+    Save(jpeg, "exifprofile.jpg", Jpeg(recipe));
+    recipe.icc = {};
+    recipe.markers = {{JPEG_APP0 + 1, ExifOrientationBlock(5, false)}};
+    Save(jpeg, "exif.jpg", Jpeg(recipe));
+    // A profile in several chunks, as large profiles come.
+    Save(jpeg, "profilechunks.jpg", WithIccProfile(Jpeg(recipe), GrownProfile(SwappingProfile(), 140000)));
     return 0;
 }

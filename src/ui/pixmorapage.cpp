@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "kit/pictures/colourprofile.h"
 #include "kit/window/dialogs.h"
+#include "kit/window/screenprofile.h"
 #include "kit/controls/edit.h"
 #include "kit/controls/flatbutton.h"
 #include "kit/controls/label.h"
@@ -26,7 +28,10 @@ int ScreenDepth()
 }  // namespace
 
 PixmoraPage::PixmoraPage(QWidget* parent, kit::Dialogs& dialogs)
-    : Page(parent), dialogs_(dialogs), readers_(kPictureArea, ScreenDepth())
+    // The screen's colour profile is read once, here: the pictures shown later
+    // are converted to it.
+    : Page(parent), dialogs_(dialogs),
+      readers_(kPictureArea, ScreenDepth(), kit::ScreenColourProfile(kit::kMaxColourProfileBytes))
 {
     Label7 = new kit::Label(this, "Image file:");
     Label7->setObjectName("Label7");

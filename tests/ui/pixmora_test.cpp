@@ -6,7 +6,10 @@
 #include <jerror.h>
 #include <sys/stat.h>
 
+#include <QTransform>
+
 #include "../kit/pictures/picture_fixtures.h"
+#include "../kit/pictures/profile_fixtures.h"
 #include "kit/controls/edit.h"
 #include "kit/controls/flatbutton.h"
 #include "kit/controls/label.h"
@@ -133,6 +136,37 @@ TEST_F(Pixmora, JpegIsDecodedAtFirstPaintAndStretched)
     EXPECT_EQ(page.Image4->graphic().image().size(), QSize(600, 300));  // never the full size
     ExpectQuadrantsStretched(shot, 12);
     EXPECT_EQ(page.Edit1->text(), path);
+}
+
+TEST_F(Pixmora, PortraitPhotoShowsUprightAndProfiledPictureInItsColours)
+{
+    // A 600 x 900 portrait, stored on its side as cameras do, with the Exif
+    // orientation that turns it upright: a quarter clockwise.
+    QImage upright(600, 900, QImage::Format_RGB32);
+    for (int y = 0; y < 900; ++y)
+        for (int x = 0; x < 600; ++x)
+            upright.setPixel(x, y, Quadrant(x, y, 600, 900));
+    const QImage stored = upright.transformed(QTransform().rotate(270));
+    JpegRecipe portrait;
+    portrait.width = stored.width();
+    portrait.height = stored.height();
+    portrait.pixel = [stored](int x, int y) {
+        const QRgb c = stored.pixel(x, y);
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                                         static_cast<std::uint8_t>(qBlue(c))};
+    };
+    portrait.markers = {{JPEG_APP0 + 1, ExifOrientationBlock(6)}};
+    open(file("portrait.jpg", Jpeg(portrait)));
+    ExpectQuadrantsStretched(area(), 12);
+
+    // A bitmap stored with red and green swapped, and the profile that swaps
+    // them back.
+    Dib swapped = QuadrantDib(120, 80);
+    for (std::size_t i = 0; i + 2 < swapped.pixels.size(); i += 3)
+        std::swap(swapped.pixels[i + 1], swapped.pixels[i + 2]);
+    open(file("profiled.bmp", V5Bmp(swapped, kProfileEmbedded, SwappingProfile())));
+    ExpectQuadrantsStretched(area(), 3);
+    EXPECT_TRUE(boxes("error box").empty());
 }
 
 TEST_F(Pixmora, LargeValidPicturesAreStretchedToTheWholeArea)

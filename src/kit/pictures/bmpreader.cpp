@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/errors.h"
+#include "kit/pictures/bitmapprofile.h"
 #include "kit/pictures/reducer.h"
 
 namespace kit {
@@ -452,7 +453,9 @@ Graphic BmpReader::Read(std::vector<std::uint8_t> file) const
             Truncated();
         data = data.first(layout.info.sizeImage);
     }
-    return Graphic::Decoded(dib::DecodeReduced(layout.info, layout.palette, data, area_), Graphic::Fit::Stretch);
+    return Graphic::Decoded(
+        BitmapInProfileColours(dib::DecodeReduced(layout.info, layout.palette, data, area_), bytes, *colours_),
+        Graphic::Fit::Stretch);
 }
 
 Graphic BmpReader::Load(const QString& path) const
@@ -479,7 +482,11 @@ Graphic BmpReader::Load(const QString& path) const
                 file.ReadAt(layout.start + stride * static_cast<std::uint64_t>(first),
                             std::span<std::uint8_t>(into, static_cast<std::size_t>(stride * static_cast<std::uint64_t>(count))));
             };
-            return Graphic::Decoded(dib::DecodeReducedRows(info, layout.palette, area_, fetch), Graphic::Fit::Stretch);
+            return Graphic::Decoded(
+                BitmapInProfileColours(dib::DecodeReducedRows(info, layout.palette, area_, fetch), head, file.size(),
+                                       [&](std::uint64_t at, std::span<std::uint8_t> into) { file.ReadAt(at, into); },
+                                       *colours_),
+                Graphic::Fit::Stretch);
         }
     }
     auto bytes = file.ReadAll(kMaxPictureFileBytes);

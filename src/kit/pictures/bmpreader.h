@@ -3,9 +3,11 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "kit/pictures/colourprofile.h"
 #include "kit/pictures/picturereader.h"
 
 namespace kit {
@@ -22,10 +24,16 @@ namespace kit {
 // then costs a band of its rows plus a picture of about the area's size,
 // whatever its width and height; only the file's length is limited
 // (kMaxPictureFileBytes), since every byte of it is read.
+//
+// A version-5 bitmap's embedded colour profile is applied, converting to
+// `colours`, on the picture once reduced (see BitmapInProfileColours).
 class BmpReader : public PictureReader {
 public:
     // `area` is the size the pictures are drawn at; an empty one keeps every pixel.
-    explicit BmpReader(QSize area = {}) : area_(area) {}
+    explicit BmpReader(QSize area = {}, std::shared_ptr<const ColourTarget> colours = ColourTarget::Srgb())
+        : area_(area), colours_(std::move(colours))
+    {
+    }
 
     Graphic Read(std::vector<std::uint8_t> bytes) const override;
     // Reads a large uncompressed bitmap from the file a band of rows at a
@@ -35,6 +43,7 @@ public:
 
 private:
     QSize area_;
+    std::shared_ptr<const ColourTarget> colours_;
 };
 
 // The device-independent bitmap inside a bitmap file, shared with the icon

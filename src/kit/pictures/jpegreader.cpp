@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "core/errors.h"
+#include "kit/pictures/photolook.h"
 #include "kit/pictures/reducer.h"
 
 namespace kit {
@@ -188,6 +189,7 @@ public:
         // An empty buffer is the codec's JERR_INPUT_EMPTY.
         jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
         cinfo_.src->resync_to_restart = OnResync;
+        PhotoLook::KeepMarkers(cinfo_);
         // The codec itself refuses a side beyond its JPEG_MAX_DIMENSION.
         jpeg_read_header(&cinfo_, TRUE);
         return true;
@@ -322,10 +324,19 @@ int JpegReader::ScaleFor(QSize picture, QSize area)
 
 QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area, DecodeCost* cost)
 {
+    return Decode(bytes, area, *ColourTarget::Srgb(), cost);
+}
+
+QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area, const ColourTarget& colours,
+                          DecodeCost* cost)
+{
     Decompressor d(bytes);
     if (!d.ReadHeader())
         Fail(d.code());
     jpeg_decompress_struct& info = d.info();
+    // Turned and converted once reduced, so both cost what the area costs.
+    const PhotoLook look = PhotoLook::Read(info, colours);
+    area = look.StoredArea(area);
     // A sequential Huffman-coded file costs at least a bit or two a block, so
     // its work follows its length; any other can ask for far more.
     const bool oneScan = !jpeg_has_multiple_scans(&info);
@@ -362,6 +373,8 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area, Decod
         }
         if (cmyk)
             CmykToBgrx(cmykRow.data(), row.data(), width, info.saw_Adobe_marker);
+        if (cmyk && look.colour())
+            look.colour().CmykToBgrx(cmykRow.data(), row.data(), width);
         if (filler && fillerRow < 0 && d.dataEnded())
             fillerRow = (y / band + 3) * band - 1;
         if (y == fillerRow) {
@@ -370,7 +383,7 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area, Decod
         }
         out.AddBgr(y, 0, row.data(), width, 4);
     }
-    return out.Finish();
+    return look.Shown(out.Finish());
 }
 
 std::string JpegReader::TooLargeMessage() const { return "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG); }
@@ -384,7 +397,8 @@ Graphic JpegReader::Read(std::vector<std::uint8_t> bytes) const
             Fail(d.code());
     }
     auto data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    return Graphic::Pending([data](QSize area) { return Decode(*data, area); }, Graphic::Fit::Stretch);
+    return Graphic::Pending([data, colours = colours_](QSize area) { return Decode(*data, area, *colours); },
+                            Graphic::Fit::Stretch);
 }
 
 }  // namespace kit

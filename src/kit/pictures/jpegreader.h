@@ -1,8 +1,10 @@
 #pragma once
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <span>
 
+#include "kit/pictures/colourprofile.h"
 #include "kit/pictures/picturereader.h"
 
 namespace kit {
@@ -15,8 +17,11 @@ namespace kit {
 // "JPEG error #<its message code>"; its warnings (damage it can live with) are
 // ignored and show as a damaged picture. Greyscale, CMYK (Adobe's inverted
 // form included) and progressive files are drawn in their right colours.
+// An Exif orientation turns the picture upright, and an embedded colour
+// profile is applied, converting to `colours` (see PhotoLook).
 class JpegReader : public PictureReader {
 public:
+    explicit JpegReader(std::shared_ptr<const ColourTarget> colours = ColourTarget::Srgb()) : colours_(std::move(colours)) {}
     Graphic Read(std::vector<std::uint8_t> bytes) const override;
     // The codec's own code for a picture larger than it decodes: a file
     // longer than kMaxPictureFileBytes, or one over kMaxJpegWorkBlocks.
@@ -31,10 +36,15 @@ public:
     };
     // Decodes the pixels for an area of `area` pixels, at full size when the
     // area is empty. Throws the "JPEG error" failure.
-    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area, DecodeCost* cost = nullptr);
+    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area,
+                         const ColourTarget& colours = *ColourTarget::Srgb(), DecodeCost* cost = nullptr);
+    static QImage Decode(std::span<const std::uint8_t> bytes, QSize area, DecodeCost* cost);
     // The numerator M of the smallest scale M/8 at which a picture of `picture`
     // pixels still covers `area` (8 when even full size does not).
     static int ScaleFor(QSize picture, QSize area);
+
+private:
+    std::shared_ptr<const ColourTarget> colours_;
 };
 
 // A progressive file may carry any number of scans, each a pass over the

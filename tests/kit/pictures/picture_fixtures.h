@@ -80,6 +80,40 @@ struct Dib {
     }
 };
 
+// A bitmap file with a version-5 info header: the Dib's header (which must
+// be the 40-byte one, without masks) grown to 124 bytes, with the colour
+// space `csType` and `profile` after the pixels ("MBED": the profile's bytes;
+// "LINK": a file name). `profileOffset`, when given, is written instead of
+// the profile's true offset from the info header.
+inline Bytes V5Bmp(const Dib& dib, std::uint32_t csType, const Bytes& profile, std::int64_t profileOffset = -1)
+{
+    Bytes header = dib.Header();
+    Bytes v5(header.begin(), header.begin() + 40);
+    v5[0] = 124;
+    for (int i = 0; i < 4; ++i)  // the masks, unused without bit fields
+        Put32(v5, 0);
+    Put32(v5, csType);
+    v5.resize(108, 0);  // end points and gamma
+    Put32(v5, 4);       // intent: perceptual
+    const std::size_t palette = header.size() - 40;
+    const auto offset = static_cast<std::uint32_t>(profileOffset >= 0 ? profileOffset
+                                                                     : 124 + palette + dib.pixels.size());
+    Put32(v5, profile.empty() ? 0 : offset);
+    Put32(v5, static_cast<std::uint32_t>(profile.size()));
+    Put32(v5, 0);
+    v5.insert(v5.end(), header.begin() + 40, header.end());
+    Bytes b = {'B', 'M'};
+    Put32(b, static_cast<std::uint32_t>(14 + v5.size() + dib.pixels.size() + profile.size()));
+    Put32(b, 0);
+    Put32(b, static_cast<std::uint32_t>(14 + v5.size()));
+    Append(b, v5);
+    Append(b, dib.pixels);
+    Append(b, profile);
+    return b;
+}
+
+inline constexpr std::uint32_t kProfileEmbedded = 0x4D424544, kProfileLinked = 0x4C494E4B;
+
 // A whole bitmap file: "BM", sizes, and the pixels right after the colour table.
 inline Bytes Bmp(const Dib& dib)
 {
@@ -232,6 +266,8 @@ struct JpegRecipe {
     std::vector<jpeg_scan_info> scans;  // a scan script of its own, if any
     bool arithmetic = false;            // arithmetic coding instead of Huffman's
     unsigned restartInterval = 0;       // in MCUs; 0: no restart markers
+    std::vector<std::pair<int, Bytes>> markers;  // written before the frame: marker code, payload
+    Bytes icc;                                   // a colour profile, written as APP2 chunks
 };
 
 inline Bytes Jpeg(const JpegRecipe& recipe)
@@ -258,6 +294,10 @@ inline Bytes Jpeg(const JpegRecipe& recipe)
     cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
     cinfo.restart_interval = recipe.restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
+    for (const auto& [marker, payload] : recipe.markers)
+        jpeg_write_marker(&cinfo, marker, payload.data(), static_cast<unsigned>(payload.size()));
+    if (!recipe.icc.empty())
+        jpeg_write_icc_profile(&cinfo, recipe.icc.data(), static_cast<unsigned>(recipe.icc.size()));
     std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width * cinfo.input_components));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
@@ -328,6 +368,85 @@ inline Bytes QuadrantJpeg(int width, int height)
                                          static_cast<std::uint8_t>(qBlue(c))};
     };
     return Jpeg(recipe);
+}
+
+// An Exif block (the payload of an APP1 marker) whose first directory holds
+// `entries` tags, each a short, in the given byte order: the orientation is
+// tag 0x0112.
+inline Bytes Exif(bool bigEndian, const std::vector<std::pair<unsigned, unsigned>>& entries)
+{
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    auto put16 = [&](unsigned v) {
+        if (bigEndian) {
+            b.push_back(static_cast<std::uint8_t>(v >> 8));
+            b.push_back(static_cast<std::uint8_t>(v));
+        } else {
+            Put16(b, v);
+        }
+    };
+    auto put32 = [&](std::uint32_t v) {
+        if (bigEndian) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            Put32(b, v);
+        }
+    };
+    b.push_back(bigEndian ? 'M' : 'I');
+    b.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);  // the first directory, right after this header
+    put16(static_cast<unsigned>(entries.size()));
+    for (const auto& [tag, value] : entries) {
+        put16(tag);
+        put16(3);  // a short
+        put32(1);
+        put16(value);
+        put16(0);
+    }
+    put32(0);  // no next directory
+    return b;
+}
+
+inline Bytes ExifOrientationBlock(unsigned orientation, bool bigEndian = false)
+{
+    // A few tags around it, as cameras write them: make, model, orientation, resolution unit.
+    return Exif(bigEndian, {{0x010F, 0}, {0x0110, 0}, {0x0112, orientation}, {0x0128, 2}});
+}
+
+// The same JPEG with markers put right after its start: `marker` with each
+// payload, in order.
+inline Bytes WithMarkers(const Bytes& jpeg, int marker, const std::vector<Bytes>& payloads)
+{
+    Bytes b(jpeg.begin(), jpeg.begin() + 2);
+    for (const Bytes& p : payloads) {
+        b.push_back(0xFF);
+        b.push_back(static_cast<std::uint8_t>(marker));
+        b.push_back(static_cast<std::uint8_t>((p.size() + 2) >> 8));
+        b.push_back(static_cast<std::uint8_t>(p.size() + 2));
+        Append(b, p);
+    }
+    b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
+    return b;
+}
+
+// The same JPEG carrying `profile` in APP2 "ICC_PROFILE" chunks of at most
+// 65519 bytes, numbered from 1.
+inline Bytes WithIccProfile(const Bytes& jpeg, const Bytes& profile)
+{
+    constexpr std::size_t kChunk = 65519;
+    const std::size_t count = (profile.size() + kChunk - 1) / kChunk;
+    std::vector<Bytes> chunks;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char tag[] = "ICC_PROFILE";
+        Bytes c(tag, tag + sizeof tag);
+        c.push_back(static_cast<std::uint8_t>(i + 1));
+        c.push_back(static_cast<std::uint8_t>(count));
+        const auto from = profile.begin() + static_cast<std::ptrdiff_t>(i * kChunk);
+        c.insert(c.end(), from, from + static_cast<std::ptrdiff_t>(std::min(kChunk, profile.size() - i * kChunk)));
+        chunks.push_back(std::move(c));
+    }
+    return WithMarkers(jpeg, 0xE2, chunks);
 }
 
 inline void WriteFile(const QString& path, const Bytes& bytes)
