@@ -149,7 +149,7 @@ TEST_F(ScreenReader, EveryReachableObjectIsNamedOrADeliberateContainer)
             if (!iface->text(QAccessible::Name).isEmpty())
                 return;
             switch (iface->role()) {
-            case QAccessible::Client:       // the pages, the sheets, the window's outline
+            case QAccessible::Client:       // the pages, the sheets
             case QAccessible::PageTabList:  // its tabs carry the names
             case QAccessible::Graphic:      // the green strips and the icon
             case QAccessible::ScrollBar:
