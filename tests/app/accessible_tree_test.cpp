@@ -249,9 +249,10 @@ TEST_F(ScreenReader, ThePointFindsTheControlDrawnThere)
         for (QAccessibleInterface* found : {DeepestAt(root, global), FirstShowingAt(root, global)}) {
             if (c.role == QAccessible::NoRole) {
                 // Nothing, or only a container (the page, the window) that holds the point.
-                if (found)
+                if (found) {
                     EXPECT_TRUE(found->role() == QAccessible::Client || found == root)
                         << found->role() << " " << found->text(QAccessible::Name).toStdString();
+                }
                 continue;
             }
             ASSERT_NE(found, nullptr);

@@ -179,9 +179,10 @@ TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), QAccessible::Focus) << "heard " << told.size() << " events, first " << told.front();
         EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 1);
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             EXPECT_NE(std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged), told.end())
                 << "the selection is still told, after the focus";
+        }
         EXPECT_EQ(second->selectedText(), value) << "the box selects as it always did";
     }
 }
