@@ -18,6 +18,7 @@ import sys
 from screen_reader import (Failure, Program, act, actions, check, children, describe, find, find_all, name,
                            press, request, role, set_text, showing, states, text, wait_for)
 import pyatspi
+from gi.repository import Atspi
 
 SEPARATOR = "-" * 37
 # The launchers' hints, as the start page's tiles describe themselves.
@@ -161,6 +162,7 @@ def about_window_shows_only_when_open(program, named):
                      and role(w) not in DIALOG_ROLES), None)
     frame = wait_for("the about window", about)
     if named:
+        check(name(frame) == "About Tessaro", f"the about window is named {name(frame)!r}")
         # A value may read twice ("Tessaro" is also in the window's corner).
         for caption, value in [("Manufacturer", "ORVEX"), ("Product name", "Tessaro"), ("Licence", "MIT License")]:
             find(frame, "label", caption, only_showing=True)
@@ -364,6 +366,122 @@ def bitrune_table_reads(program, named):
     close_program(program, named)
 
 
+def pages_read_hidden_read_once_shown(program, named):
+    """A screen reader keeps the states it has read, and changes them only as
+    events tell it: a page read while hidden must say it is showing and
+    visible once it is shown, and the page left must say it is neither."""
+    open_page(program, "Glyphon", named)  # builds every page
+    window = main_window(program)
+    strip = next(c for c in children(window) if role(c) == "page tab list")
+    act([c for c in children(strip) if role(c) == "page tab"][0])
+    find(window, "push button", "Open Pixmora", only_showing=True)
+
+    # From here on the states read are kept, as a screen reader keeps them,
+    # and the events that change them are listened to.
+    program.app.setCacheMask(Atspi.Cache.DEFAULT)
+    listener = Atspi.EventListener.new(lambda event: None)
+    listener.register("object:state-changed")
+    pages = [c for c in children(window) if role(c) == "filler"]
+    check(len(pages) == 6, f"{len(pages)} pages in the window")
+    for page in pages:
+        for acc in [page] + children(page):
+            states(acc)  # read, and so kept
+
+    def on_show(page):
+        seen = states(page)
+        return seen.contains(pyatspi.STATE_SHOWING) and seen.contains(pyatspi.STATE_VISIBLE)
+
+    for target, control in [("Pixmora", "Open"), ("Bitrune", "Vygenerovat"), ("Glyphon", "Delete History")]:
+        tabs = {name(c): c for c in children(strip) if role(c) == "page tab"}
+        act(tabs[target])
+        button = next(b for b in find_all(window, "push button", control))
+        page = button.parent
+        wait_for(f"the {target} page showing and visible", lambda: on_show(page) and on_show(button))
+        shown = [i for i, p in enumerate(pages) if on_show(p)]
+        check(len(shown) == 1, f"after {target}, pages {shown} read as showing and visible")
+    program.app.setCacheMask(Atspi.Cache.NONE)
+    close_program(program, named)
+
+
+def centre(acc):
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return x + w // 2, y + h // 2
+
+
+def first_showing_at(acc, x, y):
+    """The object under a point as Orca's mouse review finds it: the first
+    child on show, in the children's order, that holds the point."""
+    seen = states(acc)
+    if not (seen.contains(pyatspi.STATE_SHOWING) and seen.contains(pyatspi.STATE_VISIBLE)):
+        return None
+    if role(acc) != "table":
+        for child in children(acc):
+            found = first_showing_at(child, x, y)
+            if found is not None:
+                return found
+    if (role(acc) == "table" or not acc.childCount) and acc.queryComponent().contains(x, y, pyatspi.DESKTOP_COORDS):
+        return acc
+    return None
+
+
+def point_finds_the_control_drawn_there(program, named):
+    """The object at the centre of a control is that control, found by the
+    toolkit's hit test and by walking the children, on every page."""
+    window = main_window(program)
+    cases = [("push button", "Close"), ("label", "Welcome to Tessaro"), ("push button", "About Tessaro"),
+             ("push button", "Open Glyphon"), ("page tab", "Utils")]
+    for page, targets in [(None, cases),
+                          ("Utils", [("push button", "Apply"), ("text", "Background Color Integer:")]),
+                          ("Bitrune", [("push button", "Vygenerovat"), ("text", "z"), ("push button", "Close")])]:
+        if page:
+            act(find(window, "page tab", page))
+        for role_name, target in targets:
+            acc = find(window, role_name, target, only_showing=True)
+            x, y = centre(acc)
+            hit = window.queryComponent().getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+            walked = first_showing_at(window, x, y)
+            for how, got in [("hit test", hit), ("walk", walked)]:
+                got_as = (role(got), name(got)) if got is not None else None
+                check(got_as == (role_name, target), f"{how} at the centre of {target!r} finds {got_as}")
+    close_program(program, named)
+
+
+def attribute_runs_end(text_iface):
+    """Where a screen reader that gathers the runs of text attributes ends the
+    text: from each run's end to the next, to the last one's end."""
+    offset, end = 0, 0
+    while offset < text_iface.characterCount:
+        _, _, run_end = text_iface.getAttributeRun(offset, False)
+        end = max(run_end, offset)
+        offset = max(run_end, offset + 1)
+    return end
+
+
+def edit_boxes_read_whole(program, named):
+    """Every edit box of the pages reads its whole value, the empty one too:
+    by its runs of attributes, by its line and by its words."""
+    boxes = {"Utils": [("Background Color Integer:", None), ("Font Color Integer:", None)],
+             "Bitrune": [("k\u00f3d", "4"), ("z", "8")],
+             "Pixmora": [("Image file:", "")]}
+    for page, expected in boxes.items():
+        open_page(program, page, named)
+        for box_name, value in expected:
+            box = find(program.app, "text", box_name, only_showing=True)
+            t = box.queryText()
+            whole = t.getText(0, -1)
+            if value is not None:
+                check(whole == value, f"{box_name!r} holds {whole!r}, expected {value!r}")
+            check(attribute_runs_end(t) == len(whole), f"{box_name!r} ({whole!r}) is read to offset "
+                  f"{attribute_runs_end(t)} of {len(whole)}")
+            for offset in range(len(whole) + 1):
+                line = t.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+                check(line[0] == whole, f"{box_name!r} line at {offset} reads {line}")
+            words = t.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_WORD_START)  # answered at all
+            check(whole.startswith(words[0]), f"{box_name!r} first word reads {words}")
+        act(find(main_window(program), "page tab", "Start"))
+    close_program(program, named)
+
+
 CASES = {
     "dotlin_translates_through_actions": dotlin_translates_through_actions,
     "message_boxes_read_as_dialogs": message_boxes_read_as_dialogs,
@@ -374,6 +492,9 @@ CASES = {
     "pixmora_opens_a_picture": pixmora_opens_a_picture,
     "utils_reads_and_works": utils_reads_and_works,
     "bitrune_table_reads": bitrune_table_reads,
+    "pages_read_hidden_read_once_shown": pages_read_hidden_read_once_shown,
+    "point_finds_the_control_drawn_there": point_finds_the_control_drawn_there,
+    "edit_boxes_read_whole": edit_boxes_read_whole,
 }
 
 
