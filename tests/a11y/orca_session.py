@@ -162,24 +162,35 @@ class Orca:
         self.review_off()
         return lines
 
-    def review_to(self, item, limit_items=150):
-        """Flat review from the top of the window, a word a key press, up to
-        the last word of `item`: it is then the one reviewed.
-        Returns the items read on the way."""
+    def review_to(self, item, limit_lines=150):
+        """Flat review from the top of the window, a line a key press, to the
+        line that holds `item`, then a word a key press along it up to the
+        last word of `item`: it is then the one reviewed. Returns the words
+        read on that line."""
         self.review_on()
-        read = self.command("Insert+KP_Home")
-        read += self.command("KP_Begin")  # the current item alone
-        # The items are words: the one wanted is reached on its last word.
+        lines = [" ".join(self.command("Insert+KP_Home"))]
+        for _ in range(limit_lines):
+            if item in lines[-1]:
+                break
+            said = self.command("KP_Page_Up")
+            if not said:
+                raise Failure(f"flat review found no line with {item!r}; it read {lines}")
+            lines.append(" ".join(said))
+        else:
+            raise Failure(f"flat review found no line with {item!r} in {limit_lines} lines")
+        # The words of the line, from its first: the item is reached on its last word.
+        read = self.command("KP_Begin")
+
         def reached():
             return any(" ".join(w.strip() for w in read[-n:]) == item for n in range(1, min(len(read), 8) + 1))
-        for _ in range(limit_items):
+        for _ in range(60):
             if reached():
                 return read
             said = self.command("KP_Right")
             if not said:
                 break
             read += said
-        raise Failure(f"flat review found no item {item!r}; it read {read}")
+        raise Failure(f"flat review found no item {item!r} on the line {lines[-1]!r}; it read {read}")
 
     def click_reviewed(self, item):
         """Flat review to an item, then KP_Divide: Orca's click on it."""

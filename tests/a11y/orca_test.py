@@ -260,7 +260,11 @@ def pixmora_opens_a_picture(session):
     session.open_by_launcher("Pixmora")
     since = orca.mark()
     orca.click_reviewed("Open")
-    orca.wait_speech("the file dialog", since, lambda s: "dialog" in s.text, limit=20)
+    dialog = orca.wait_for("the file dialog", lambda: next(
+        (w for w in session.program.windows() if showing(w) and role(w) == "dialog"), None))
+    title = name(dialog)
+    orca.wait_speech(f"the file dialog's title {title!r}", since,
+                     lambda s: title in s.text and not s.block.startswith("CONSUME"), limit=20)
     orca.key("ctrl+a")
     orca.type(picture)
     orca.key("Return")

@@ -148,7 +148,7 @@ TEST_F(ScreenReader, EveryReachableObjectIsNamedOrADeliberateContainer)
             if (!iface->text(QAccessible::Name).isEmpty())
                 return;
             switch (iface->role()) {
-            case QAccessible::Client:       // the pages, the sheets, the window's outline
+            case QAccessible::Client:       // the pages, the sheets
             case QAccessible::PageTabList:  // its tabs carry the names
             case QAccessible::Graphic:      // the green strips and the icon
             case QAccessible::ScrollBar:
@@ -248,9 +248,10 @@ TEST_F(ScreenReader, ThePointFindsTheControlDrawnThere)
         for (QAccessibleInterface* found : {DeepestAt(root, global), FirstShowingAt(root, global)}) {
             if (c.role == QAccessible::NoRole) {
                 // Nothing, or only a container (the page, the window) that holds the point.
-                if (found)
+                if (found) {
                     EXPECT_TRUE(found->role() == QAccessible::Client || found == root)
                         << found->role() << " " << found->text(QAccessible::Name).toStdString();
+                }
                 continue;
             }
             ASSERT_NE(found, nullptr);

@@ -31,8 +31,8 @@ public:
     QList<QAccessibleInterface*> rowHeaderCells() const override;
     int columnIndex() const override { return col_; }
     int rowIndex() const override { return row_; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
+    int columnExtent() const override { return isValid() ? 1 : 0; }
+    int rowExtent() const override { return isValid() ? 1 : 0; }
     QAccessibleInterface* table() const override;
 
 private:

@@ -203,7 +203,7 @@ QAccessibleInterface* MakeTabListAccessible(QObject* object);
 QAccessibleInterface* MakeGridAccessible(QObject* object);
 // List boxes and the drop-down lists of combo boxes:
 QAccessibleInterface* MakeItemListAccessible(QObject* object);
-// Edit boxes:
+// Edit boxes and the text parts of combo boxes:
 QAccessibleInterface* MakeTextAccessible(QObject* object);
 
 // What Qt's bridge to AT-SPI leaves unsaid, said on its own connection: an

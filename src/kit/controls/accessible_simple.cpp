@@ -151,7 +151,7 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QList<QWidget*> all = parts();
-        // Back to front is the order of creation: the last one is drawn on top.
+        // The children stand in their stacking order: the last is drawn on top.
         for (auto it = all.crbegin(); it != all.crend(); ++it) {
             if (!(*it)->isVisible())
                 continue;

@@ -156,8 +156,10 @@ void AnnounceTabChosen(QAccessibleInterface* tabs)
         return;
     // Qt's bridge reads each tab's selected state as it sends this.
     for (int i = 0; i < list->tabCount(); ++i) {
-        QAccessibleEvent selected(list->child(i), QAccessible::Selection);
-        QAccessible::updateAccessibility(&selected);
+        if (QAccessibleInterface* tab = list->child(i)) {
+            QAccessibleEvent selected(tab, QAccessible::Selection);
+            QAccessible::updateAccessibility(&selected);
+        }
     }
     // A screen reader drops what it had read of the page before.
     SendBusEvent(list, "SelectionChanged", QString(), 0);

@@ -10,6 +10,7 @@
 
 #include "kit/controls/accessible.h"
 
+#include "kit/controls/combobox.h"
 #include "kit/controls/edit.h"
 
 namespace kit::accessibility {
@@ -63,7 +64,8 @@ QString PieceNear(const QString& text, int offset, int shift, QAccessible::TextB
     return text.mid(*start, *end - *start);
 }
 
-// A single-line edit box. Qt's own interface for a line edit says its text has
+// A single-line edit box, or the text part of a combo box. Qt's own interface
+// for a line edit says its text has
 // no attributes by an empty run at each offset: a screen reader that gathers
 // the runs of a line ends it one character short (it read "255" as "25" and
 // "4" as nothing), and asked for the word at an offset it never answers. Here
@@ -72,7 +74,7 @@ class EditAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
 public:
-    explicit EditAccessible(Edit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+    explicit EditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -190,7 +192,7 @@ public:
     }
 
 private:
-    Edit* edit() const { return static_cast<Edit*>(widget()); }
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
     // -1 is the end of the text, -2 the caret.
     int resolve(int offset) const { return offset == -1 ? characterCount() : offset == -2 ? cursorPosition() : offset; }
 };
@@ -274,7 +276,8 @@ void HoldingHandler(QAccessibleEvent* event)
 
 QAccessibleInterface* MakeTextAccessible(QObject* object)
 {
-    if (auto* edit = qobject_cast<Edit*>(object))
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (edit && (qobject_cast<Edit*>(edit) || qobject_cast<ComboBox*>(edit->parentWidget())))
         return new EditAccessible(edit);
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/controls/accessible.h"
+#include "kit/controls/combobox.h"
 #include "kit/controls/edit.h"
 #include "kit/controls/label.h"
 #include "kit/controls/panel.h"
@@ -113,44 +114,53 @@ TEST_F(Reading, AnEditBoxReadsItsWholeValue)
     }
 }
 
-// Qt's own reading of a line edit never answers the word at an offset.
+// Qt's own reading of a line edit never answers the word at an offset: the
+// program froze. The same goes for the text part of a combo box.
 TEST_F(Reading, AnEditBoxAnswersItsWordsAndCharacters)
 {
-    auto* edit = new kit::Edit(&window);
+    auto* box = new kit::Edit(&window);
+    auto* combo = new kit::ComboBox(&window);
     window.show();
-    QAccessibleTextInterface* text = Of(edit)->textInterface();
-    struct Case {
-        QAccessible::TextBoundaryType kind;
-        QString value;
-        QStringList pieces;
-    };
-    const Case cases[] = {
-        {QAccessible::WordBoundary, "Ahoj svete", {"Ahoj ", "svete"}},
-        {QAccessible::WordBoundary, "-16777201", {"-", "16777201"}},
-        {QAccessible::WordBoundary, "4", {"4"}},
-        {QAccessible::CharBoundary, "255", {"2", "5", "5"}},
-        {QAccessible::SentenceBoundary, "$00000000", {"$00000000"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value.toStdString());
-        edit->setText(c.value);
-        QStringList pieces;
-        int start = 0, end = 0;
-        for (int offset = 0; offset < c.value.size(); offset = end) {
-            pieces << text->textAtOffset(offset, c.kind, &start, &end);
-            ASSERT_GT(end, offset);
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(box), combo->lineEdit()}) {
+        SCOPED_TRACE(edit->metaObject()->className());
+        QAccessibleTextInterface* text = Of(edit)->textInterface();
+        ASSERT_NE(text, nullptr);
+        struct Case {
+            QAccessible::TextBoundaryType kind;
+            QString value;
+            QStringList pieces;
+        };
+        const Case cases[] = {
+            {QAccessible::WordBoundary, "Ahoj svete", {"Ahoj ", "svete"}},
+            {QAccessible::WordBoundary, "-16777201", {"-", "16777201"}},
+            {QAccessible::WordBoundary, "4", {"4"}},
+            {QAccessible::CharBoundary, "255", {"2", "5", "5"}},
+            {QAccessible::SentenceBoundary, "$00000000", {"$00000000"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.value.toStdString());
+            edit->setText(c.value);
+            QStringList pieces;
+            int start = 0, end = 0;
+            for (int offset = 0; offset < c.value.size(); offset = end) {
+                pieces << text->textAtOffset(offset, c.kind, &start, &end);
+                ASSERT_GT(end, offset);
+            }
+            EXPECT_EQ(pieces, c.pieces);
+            // The last piece holds the end of the text; nothing comes after it.
+            EXPECT_EQ(text->textAtOffset(int(c.value.size()), c.kind, &start, &end), c.pieces.last());
+            EXPECT_EQ(text->textAfterOffset(int(c.value.size()), c.kind, &start, &end), QString());
+            EXPECT_EQ(text->textBeforeOffset(int(c.value.size()), c.kind, &start, &end),
+                      c.pieces.size() > 1 ? c.pieces[c.pieces.size() - 2] : QString());
         }
-        EXPECT_EQ(pieces, c.pieces);
-        // The last piece holds the end of the text; nothing comes after it.
-        EXPECT_EQ(text->textAtOffset(int(c.value.size()), c.kind, &start, &end), c.pieces.last());
-        EXPECT_EQ(text->textAfterOffset(int(c.value.size()), c.kind, &start, &end), QString());
-        EXPECT_EQ(text->textBeforeOffset(int(c.value.size()), c.kind, &start, &end),
-                  c.pieces.size() > 1 ? c.pieces[c.pieces.size() - 2] : QString());
+        edit->clear();
+        int start = -1, end = -1;
+        EXPECT_EQ(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), QString());
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 0));
+        EXPECT_EQ(EndOfLastRun(text), 0);
+        edit->setText("255");
+        EXPECT_EQ(EndOfLastRun(text), 3);
     }
-    edit->clear();
-    int start = -1, end = -1;
-    EXPECT_EQ(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), QString());
-    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 0));
 }
 
 // Tab into a box selects its text before Qt says the box has the focus; a
@@ -179,9 +189,10 @@ TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), QAccessible::Focus) << "heard " << told.size() << " events, first " << told.front();
         EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 1);
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             EXPECT_NE(std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged), told.end())
                 << "the selection is still told, after the focus";
+        }
         EXPECT_EQ(second->selectedText(), value) << "the box selects as it always did";
     }
 }
