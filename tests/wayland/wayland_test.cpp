@@ -149,10 +149,10 @@ TEST(OnWayland, KeyColouredPixelsAreTransparentAlsoWhenAControlPaintsThemLater)
     EXPECT_EQ(screen.pixelColor(inPatch), QColor(Qt::blue));
 }
 
-// Declared last, so that it runs once the windows above have been shown: the
-// sanitizer build's leak check can judge this process only by libraries that
-// are still loaded when it ends, and a GL driver is loaded (through libglvnd's
-// vendor library) and unloaded again behind Qt's back.
+// Declared last, so that it runs once the windows above have been shown. A GL
+// driver that Qt's EGL set-up loads (through libglvnd's vendor library) is
+// unloaded again before this process ends, and the sanitizer build's leak
+// check can then no longer name what the driver left behind.
 TEST(OnWayland, WindowsAreShownWithoutLoadingAGraphicsDriver)
 {
     std::string drivers;
