@@ -4,6 +4,11 @@
 
 namespace kit {
 
+namespace accessibility {
+// Multi-line text boxes (accessible_text.cpp).
+QAccessibleInterface* MakeTextAccessible(QObject* object);
+}  // namespace accessibility
+
 namespace {
 
 QAccessibleInterface* Factory(const QString&, QObject* object)
@@ -11,7 +16,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     using namespace accessibility;
-    for (auto make : {MakeSimpleAccessible, MakeTabListAccessible, MakeGridAccessible, MakeItemListAccessible})
+    for (auto make : {MakeSimpleAccessible, MakeTabListAccessible, MakeGridAccessible, MakeItemListAccessible,
+                       MakeTextAccessible})
         if (QAccessibleInterface* made = make(object))
             return made;
     return nullptr;
