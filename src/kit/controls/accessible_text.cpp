@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <memory>
 
 #include "kit/controls/memo.h"
 
@@ -142,7 +143,14 @@ public:
         return answer(bounds(bounds(clamp(offset), type).second, type), startOffset, endOffset);
     }
 
-    QRect characterRect(int offset) const override;
+    // A request for the extents of a range asks for each of its characters:
+    // those the box does not show are answered by the first test.
+    QRect characterRect(int offset) const override
+    {
+        if (*shownKnown_ && (offset < shown_.first || offset >= shown_.end))
+            return {};
+        return shownCharacterRect(offset);
+    }
     int offsetAtPoint(const QPoint& point) const override
     {
         const QWidget* viewport = memo()->viewport();
@@ -197,18 +205,18 @@ private:
         return {from, std::min(end, std::max(offset, from) + reach)};
     }
 
-    // Where the box's shown text begins and ends, kept while nothing that moves
-    // it changes: a screen reader that asks for the extents of a long range asks
-    // for each character of it in turn.
+    // Where the box's shown text begins and ends. A screen reader that asks
+    // for the extents of a range asks for each of its characters in turn, all
+    // in one request, during which nothing can scroll or change the box: the
+    // ends are found once and kept until the request has been answered.
     struct Shown {
-        int revision = -1;
-        int scroll = 0;
-        QSize size;
         int first = 0;
         int end = 0;
     };
     const Shown& shown() const;
+    QRect shownCharacterRect(int offset) const;
     mutable Shown shown_;
+    std::shared_ptr<bool> shownKnown_ = std::make_shared<bool>(false);
 };
 
 // The characters from `from` up to `to`, at most kTextWindow of them, with a
@@ -395,25 +403,31 @@ MemoAccessible::Range MemoAccessible::lineBounds(const QTextBlock& block, int of
 
 const MemoAccessible::Shown& MemoAccessible::shown() const
 {
-    const QWidget* viewport = memo()->viewport();
-    const int revision = document()->revision();
-    const int scroll = memo()->verticalScrollBar()->value();
-    if (shown_.revision == revision && shown_.scroll == scroll && shown_.size == viewport->size())
+    if (*shownKnown_)
         return shown_;
-    shown_.revision = revision;
-    shown_.scroll = scroll;
-    shown_.size = viewport->size();
-    shown_.first = memo()->cursorForPosition(QPoint(0, 0)).block().position();
-    const QTextBlock last = memo()->cursorForPosition(QPoint(viewport->width() - 1, viewport->height() - 1)).block();
-    shown_.end = last.position() + last.length();
+    const QWidget* viewport = memo()->viewport();
+    shown_ = {};
+    if (memo()->isVisible()) {
+        shown_.first = memo()->cursorForPosition(QPoint(0, 0)).block().position();
+        const QTextBlock last =
+            memo()->cursorForPosition(QPoint(viewport->width() - 1, viewport->height() - 1)).block();
+        shown_.end = std::min(characterCount(), last.position() + last.length());
+    }
+    *shownKnown_ = true;
+    QMetaObject::invokeMethod(
+        memo(), [known = std::weak_ptr<bool>(shownKnown_)] {
+            if (const auto flag = known.lock())
+                *flag = false;
+        },
+        Qt::QueuedConnection);
     return shown_;
 }
 
 // On screen, where the box shows the character; nothing for one it does not show.
-QRect MemoAccessible::characterRect(int offset) const
+QRect MemoAccessible::shownCharacterRect(int offset) const
 {
     const Shown& on = shown();
-    if (offset < on.first || offset >= on.end || offset >= characterCount() || !memo()->isVisible())
+    if (offset < on.first || offset >= on.end)
         return {};
     QTextCursor cursor(document());
     cursor.setPosition(offset);
