@@ -407,7 +407,7 @@ def dotlin_large_text_reads_in_bounds(program, named):
     page = translate.parent
     source, target = [c for c in children(page) if role(c) == "text"]
     typed = czech_lines(10 << 20)
-    set_text(source, typed)
+    measured(program, "SetTextContents(10 MB)", lambda: set_text(source, typed))
     source_text = source.queryText()
     wait_for("the 10 MB in the input box", lambda: source_text.characterCount == len(typed), limit=300)
     act(translate)

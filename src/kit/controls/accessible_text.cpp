@@ -1,23 +1,23 @@
 // The multi-line text box as a screen reader reads it. The box may hold tens
-// of megabytes (a translation of a large text), and Qt's own interface copies
-// the whole text for its value and for any range asked for, and positions a
-// cursor (laying out blocks) for what it counts. Here every answer is made
-// from the blocks it touches:
+// of megabytes (a translation of a large text); Qt's own interface copies the
+// whole text for its value and for any range asked for, and lays out the
+// blocks it moves a cursor through. Here every answer is made from the blocks
+// it touches:
 // - a range of text is answered up to kTextWindow characters from its start
-//   (more is cut off there); a screen reader reads by character, word, line
-//   and sentence around the caret, and each of those is answered whole,
-//   exactly as Qt answers it, from the one block that holds it;
+//   and cut off there; what a screen reader reads (a character, word, line or
+//   sentence around the caret) is far shorter and is answered whole, exactly
+//   as Qt's text cursor finds it, from the one block that holds it;
 // - the value is the first kTextWindow characters;
-// - the character count and the caret are read off the document, not found by
-//   moving a cursor to the end;
-// - a character has a place on screen only while it is shown, so extents of
-//   the rest are empty at once, and a point finds its character only inside
-//   the box.
-// A paragraph longer than kLongBlock characters (a large paste with no line
-// break) is never copied or laid out whole for a question: its words and
-// sentences are found in a window of kContext characters either side of the
-// offset, and its lines from the layout the box made to show it, or, if it
-// has none, the paragraph's window stands for the line.
+// - the character count and the caret are read off the document;
+// - a character has a place on screen only while the box shows it: the others
+//   answer at once with none, and a point finds a character only inside the box.
+// Words are found from the characters near the offset, kContext at most either
+// way. A paragraph longer than kLongBlock characters (a large paste with no
+// line break) is never copied or laid out whole for a question: its sentences
+// are found in a window of kContext characters either side of the offset, its
+// lines from the layout the box made to show it (without one, the paragraph's
+// window stands for the line), and it is answered as a paragraph by the window
+// around the offset.
 #include "kit/controls/accessible_parts.h"
 
 #include <QAccessibleWidget>
@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "kit/controls/memo.h"
@@ -164,7 +165,13 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
     // ---- Editing: as the user's keys would, never in a read-only box -----------
-    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    // A cut through the bus copies the text it removes as it reads a range, up
+    // to the window: more is not removed, so that nothing is lost.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        if (std::abs(clamp(endOffset) - clamp(startOffset)) <= kTextWindow)
+            replaceText(startOffset, endOffset, QString());
+    }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {

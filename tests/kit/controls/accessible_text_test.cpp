@@ -254,6 +254,27 @@ TEST_F(LargeTextBox, ShownCharactersHaveTheirPlaceTheRestNone)
     EXPECT_EQ(text->offsetAtPoint(shown.bottomRight() + QPoint(100, 100)), -1);
 }
 
+// A cut through the bus copies what it removes as a range of text, up to the
+// window: a larger one would lose the rest, so it is not done. The output box
+// takes no edits.
+TEST_F(LargeTextBox, EditsThroughTheBusLoseNothing)
+{
+    QAccessibleEditableTextInterface* edit = Of(input)->editableTextInterface();
+    ASSERT_NE(edit, nullptr);
+    const QString before = input->toPlainText();
+    edit->deleteText(0, before.size());
+    EXPECT_EQ(input->toPlainText().size(), before.size()) << "a cut larger than the window removed text";
+    edit->deleteText(0, 5);
+    EXPECT_EQ(input->toPlainText(), before.mid(5));
+    edit->replaceText(0, input->toPlainText().size(), "SOS");
+    EXPECT_EQ(input->toPlainText(), "SOS");
+
+    const QString shown = output->toPlainText();
+    Of(output)->editableTextInterface()->insertText(0, "x");
+    Of(output)->setText(QAccessible::Value, "x");
+    EXPECT_EQ(output->toPlainText(), shown);
+}
+
 TEST_F(LargeTextBox, AttributesAreThoseOfTheParagraphAtTheOffset)
 {
     QAccessibleTextInterface* text = Of(output)->textInterface();
