@@ -398,10 +398,58 @@ def measured(program, what, call):
     return answer
 
 
+def read_large_box(program, box, label):
+    """Every text request a screen reader makes, on a box holding megabytes:
+    each answered from the block it concerns, the whole text up to a window."""
+    text_of = box.queryText()
+    count = text_of.characterCount
+    print(f"{label} box: {count} characters")
+    whole = measured(program, "GetText(0, -1)", lambda: text_of.getText(0, -1))
+    check(len(whole) == TEXT_WINDOW, f"the {label} box answered {len(whole)} characters for its whole text")
+    check(whole == text_of.getText(0, 100) + text_of.getText(100, TEXT_WINDOW),
+          f"the {label} box's first window reads otherwise in pieces")
+    middle = count // 2
+    for offset in (0, middle, count - 1):
+        for boundary, kind in [(pyatspi.TEXT_BOUNDARY_CHAR, "char"), (pyatspi.TEXT_BOUNDARY_WORD_START, "word"),
+                               (pyatspi.TEXT_BOUNDARY_SENTENCE_START, "sentence"),
+                               (pyatspi.TEXT_BOUNDARY_LINE_START, "line")]:
+            got = measured(program, f"GetTextAtOffset({offset}, {kind})",
+                           lambda: text_of.getTextAtOffset(offset, boundary))
+            piece, start, end = got[0], got[1], got[2]
+            check(start <= offset <= end and len(piece) == end - start,
+                  f"{kind} at {offset} of the {label} box reads {piece!r} as {start}..{end}")
+            check(piece == text_of.getText(start, end), f"{kind} at {offset} of the {label} box is not its text")
+    line = text_of.getTextAtOffset(middle, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(0 < len(line[0]) < 200 and "\n" not in line[0].rstrip("\n"),
+          f"the line in the middle of the {label} box reads {line[0][:80]!r}")
+    measured(program, "GetCharacterExtents(0)", lambda: text_of.getCharacterExtents(0, pyatspi.DESKTOP_COORDS))
+    measured(program, "GetCharacterExtents(middle)",
+             lambda: text_of.getCharacterExtents(middle, pyatspi.DESKTOP_COORDS))
+    # The character under a point of the box is placed where that point is.
+    x, y = box.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    x, y = x + 10, y + 8
+    at = measured(program, "GetOffsetAtPoint", lambda: text_of.getOffsetAtPoint(x, y, pyatspi.DESKTOP_COORDS))
+    check(0 <= at < count, f"the point {x},{y} of the {label} box finds offset {at}")
+    left, top, width, height = text_of.getCharacterExtents(at, pyatspi.DESKTOP_COORDS)
+    check(left <= x < left + width + 1 and top <= y < top + height,
+          f"offset {at} of the {label} box, found at {x},{y}, is placed at {left},{top} {width}x{height}")
+    measured(program, "GetRangeExtents(0, -1)", lambda: text_of.getRangeExtents(0, -1, pyatspi.DESKTOP_COORDS))
+    measured(program, "GetSelection(0)", lambda: text_of.getSelection(0))
+    measured(program, "GetAttributeRun(middle)", lambda: text_of.getAttributeRun(middle, True))
+    measured(program, "GetStringAtOffset(middle, line)",
+             lambda: Atspi.Text.get_string_at_offset(getattr(text_of, "obj", text_of), middle,
+                                                     Atspi.TextGranularity.LINE))
+    measured(program, "Name", lambda: name(box))
+    measured(program, "GetCaretOffset", lambda: text_of.caretOffset)
+    measured(program, "GetCharacterCount", lambda: text_of.characterCount)
+
+
 def dotlin_large_text_reads_in_bounds(program, named):
     """After "Translate" on 10 MB, both boxes answer every text request a
     screen reader makes from the block it concerns: the whole text up to a
-    window from its start, the units around an offset whole."""
+    window from its start, the units around an offset whole; and so does the
+    input box given the 10 MB as one paragraph. Each request's time and the
+    program's growth for it are printed."""
     open_page(program, "DotlinProccessing", named)
     translate = find(program.app, "push button", "Translate", only_showing=True)
     page = translate.parent
@@ -418,41 +466,14 @@ def dotlin_large_text_reads_in_bounds(program, named):
         return count > len(typed) and target_text.getText(count - 38, count) == SEPARATOR + "\n"
     wait_for("the translation of 10 MB", translated, limit=300)
 
-    for box, text_of, label in [(target, target_text, "output"), (source, source_text, "input")]:
-        count = text_of.characterCount
-        print(f"{label} box: {count} characters")
-        whole = measured(program, "GetText(0, -1)", lambda: text_of.getText(0, -1))
-        check(len(whole) == TEXT_WINDOW, f"the {label} box answered {len(whole)} characters for its whole text")
-        check(whole == text_of.getText(0, 100) + text_of.getText(100, TEXT_WINDOW),
-              f"the {label} box's first window reads otherwise in pieces")
-        middle = count // 2
-        for offset in (0, middle, count - 1):
-            for boundary, kind in [(pyatspi.TEXT_BOUNDARY_CHAR, "char"), (pyatspi.TEXT_BOUNDARY_WORD_START, "word"),
-                                   (pyatspi.TEXT_BOUNDARY_SENTENCE_START, "sentence"),
-                                   (pyatspi.TEXT_BOUNDARY_LINE_START, "line")]:
-                got = measured(program, f"GetTextAtOffset({offset}, {kind})",
-                               lambda: text_of.getTextAtOffset(offset, boundary))
-                piece, start, end = got[0], got[1], got[2]
-                check(start <= offset <= end and len(piece) == end - start,
-                      f"{kind} at {offset} of the {label} box reads {piece!r} as {start}..{end}")
-                check(piece == text_of.getText(start, end), f"{kind} at {offset} of the {label} box is not its text")
-        line = text_of.getTextAtOffset(middle, pyatspi.TEXT_BOUNDARY_LINE_START)
-        check(0 < len(line[0]) < 200 and "\n" not in line[0].rstrip("\n"),
-              f"the line in the middle of the {label} box reads {line[0][:80]!r}")
-        measured(program, "GetCharacterExtents(0)", lambda: text_of.getCharacterExtents(0, pyatspi.DESKTOP_COORDS))
-        measured(program, "GetCharacterExtents(middle)",
-                 lambda: text_of.getCharacterExtents(middle, pyatspi.DESKTOP_COORDS))
-        x, y = box.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
-        measured(program, "GetOffsetAtPoint", lambda: text_of.getOffsetAtPoint(x + 10, y + 8, pyatspi.DESKTOP_COORDS))
-        measured(program, "GetRangeExtents(0, -1)", lambda: text_of.getRangeExtents(0, -1, pyatspi.DESKTOP_COORDS))
-        measured(program, "GetSelection(0)", lambda: text_of.getSelection(0))
-        measured(program, "GetAttributeRun(middle)", lambda: text_of.getAttributeRun(middle, True))
-        measured(program, "GetStringAtOffset(middle, line)",
-                 lambda: Atspi.Text.get_string_at_offset(getattr(text_of, "obj", text_of), middle,
-                                                                Atspi.TextGranularity.LINE))
-        measured(program, "Name", lambda: name(box))
-        measured(program, "GetCaretOffset", lambda: text_of.caretOffset)
-        measured(program, "GetCharacterCount", lambda: text_of.characterCount)
+    for box, label in [(target, "output"), (source, "input")]:
+        read_large_box(program, box, label)
+    # The same 10 MB pasted as one paragraph, with no line break.
+    pasted = typed.replace("\n", " ")
+    measured(program, "SetTextContents(10 MB in one paragraph)", lambda: set_text(source, pasted))
+    wait_for("the paragraph in the input box", lambda: source_text.getText(len(pasted) - 20, len(pasted))
+             == pasted[-20:], limit=300)
+    read_large_box(program, source, "pasted paragraph")
     close_program(program, named)
 
 

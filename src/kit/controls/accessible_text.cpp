@@ -28,9 +28,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "kit/controls/memo.h"
 
@@ -152,14 +155,7 @@ public:
             return {};
         return shownCharacterRect(offset);
     }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        const QWidget* viewport = memo()->viewport();
-        const QPoint local = viewport->mapFromGlobal(point);
-        if (!viewport->rect().contains(local))
-            return -1;
-        return memo()->cursorForPosition(local).position();
-    }
+    int offsetAtPoint(const QPoint& point) const override;
     // As Qt's own plain-text box: the box is not scrolled for a screen reader.
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
@@ -219,6 +215,7 @@ private:
     struct Shown {
         int first = 0;
         int end = 0;
+        std::vector<std::pair<int, QRectF>> blocks;  // the shown blocks' positions and places
     };
     const Shown& shown() const;
     QRect shownCharacterRect(int offset) const;
@@ -375,6 +372,21 @@ MemoAccessible::Range MemoAccessible::finderBounds(const QTextBlock& block, int 
     return result;
 }
 
+// The last row of a laid-out block that starts at or before `within`.
+int RowOf(const QTextLayout* layout, int within)
+{
+    int low = 0;
+    int high = layout->lineCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout->lineAt(middle).textStart() <= within)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 // A line is a row of the box: from the row's first character to its end, less
 // the blank it wrapped at, as Qt's cursor finds the ends of a line. A block the
 // box has not laid out is laid out as the box would show it.
@@ -389,16 +401,7 @@ MemoAccessible::Range MemoAccessible::lineBounds(const QTextBlock& block, int of
     }
     if (layout->lineCount() == 0)
         return block.length() > kLongBlock ? windowOf(block, offset, kTextWindow / 2) : Range{start, end};
-    // The last row that starts at or before the offset.
-    int low = 0;
-    int high = layout->lineCount() - 1;
-    while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (layout->lineAt(middle).textStart() <= offset - start)
-            low = middle;
-        else
-            high = middle - 1;
-    }
+    const int low = RowOf(layout, offset - start);
     const QTextLine line = layout->lineAt(low);
     if (line.textLength() == 0)
         return {start + line.textStart(), end};
@@ -408,17 +411,71 @@ MemoAccessible::Range MemoAccessible::lineBounds(const QTextBlock& block, int of
     return {start + line.textStart(), last};
 }
 
+// The first row of a laid-out block whose bottom lies below `y`, in the
+// block's coordinates; the last row if none does.
+int RowBelow(const QTextLayout* layout, qreal y)
+{
+    int low = 0;
+    int high = layout->lineCount() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTextLine line = layout->lineAt(middle);
+        if (line.y() + line.height() > y)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// Where the characters of a row of a long paragraph stand, measured from the
+// font: the box's layout would shape the whole paragraph to say.
+class RowMeasure {
+public:
+    RowMeasure(const QFont& font, qreal tabDistance) : metrics_(font), tab_(tabDistance > 0 ? tabDistance : 80) {}
+    // The width of `c` when it starts at `x`, from the row's left.
+    qreal advance(QChar c, qreal x) const
+    {
+        if (c == QChar('\t'))
+            return (std::floor(x / tab_) + 1) * tab_ - x;
+        return metrics_.horizontalAdvance(c);
+    }
+
+private:
+    QFontMetricsF metrics_;
+    qreal tab_;
+};
+
 const MemoAccessible::Shown& MemoAccessible::shown() const
 {
     if (*shownKnown_)
         return shown_;
-    const QWidget* viewport = memo()->viewport();
     shown_ = {};
     if (memo()->isVisible()) {
-        shown_.first = memo()->cursorForPosition(QPoint(0, 0)).block().position();
-        const QTextBlock last =
-            memo()->cursorForPosition(QPoint(viewport->width() - 1, viewport->height() - 1)).block();
-        shown_.end = std::min(characterCount(), last.position() + last.length());
+        // The rows from the first that reaches into view to the last that starts in it.
+        const int height = memo()->viewport()->height();
+        bool found = false;
+        for (QTextBlock block = memo()->firstShownBlock(); block.isValid(); block = block.next()) {
+            const QRectF where = memo()->blockGeometry(block);
+            if (where.top() >= height)
+                break;
+            const QTextLayout* layout = block.layout();
+            if (!block.isVisible() || layout->lineCount() == 0)
+                continue;
+            shown_.blocks.emplace_back(block.position(), where);
+            for (int row = RowBelow(layout, -where.top()); row < layout->lineCount(); ++row) {
+                const QTextLine line = layout->lineAt(row);
+                if (where.top() + line.y() >= height)
+                    break;
+                const int start = block.position() + line.textStart();
+                if (!found)
+                    shown_.first = start;
+                found = true;
+                shown_.end = row == layout->lineCount() - 1 ? block.position() + block.length()
+                                                            : start + line.textLength();
+            }
+        }
+        shown_.end = std::min(shown_.end, characterCount());
     }
     *shownKnown_ = true;
     QMetaObject::invokeMethod(
@@ -430,25 +487,74 @@ const MemoAccessible::Shown& MemoAccessible::shown() const
     return shown_;
 }
 
-// On screen, where the box shows the character; nothing for one it does not show.
+// On screen, where the box shows the character; nothing for one it does not
+// show. A row of a long paragraph is measured, not shaped.
 QRect MemoAccessible::shownCharacterRect(int offset) const
 {
     const Shown& on = shown();
     if (offset < on.first || offset >= on.end)
         return {};
-    QTextCursor cursor(document());
-    cursor.setPosition(offset);
-    const QRect caret = memo()->cursorRect(cursor);
-    const QTextBlock block = cursor.block();
+    const QTextBlock block = document()->findBlock(offset);
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0)
+        return {};
     const int within = offset - block.position();
-    const QTextLine line = block.layout()->lineForTextPosition(within);
-    int width = 0;
-    if (line.isValid() && within < line.textStart() + line.textLength())
-        width = qRound(line.cursorToX(within + 1) - line.cursorToX(within));
-    if (width <= 0)
-        width = QFontMetrics(block.charFormat().font()).horizontalAdvance(document()->characterAt(offset));
-    const QRect local(caret.left(), caret.top(), std::max(width, 1), caret.height());
-    return ToGlobal(memo()->viewport(), local);
+    const QTextLine line = layout->lineAt(RowOf(layout, within));
+    const bool inRow = within < line.textStart() + line.textLength();
+    qreal x = 0;
+    qreal width = 0;
+    if (block.length() <= kLongBlock) {
+        x = line.cursorToX(within);
+        if (inRow)
+            width = line.cursorToX(within + 1) - x;
+    } else {
+        const RowMeasure measure(document()->defaultFont(), document()->defaultTextOption().tabStopDistance());
+        const QString before = slice(block.position() + line.textStart(), offset);
+        for (const QChar c : before)
+            x += measure.advance(c, x);
+        if (inRow)
+            width = measure.advance(document()->characterAt(offset), x);
+        x += line.x();
+    }
+    const auto shownBlock = std::find_if(on.blocks.begin(), on.blocks.end(),
+                                         [&](const auto& known) { return known.first == block.position(); });
+    if (shownBlock == on.blocks.end())
+        return {};
+    const QRectF& where = shownBlock->second;
+    const QRectF local(where.left() + x, where.top() + line.y(), std::max<qreal>(width, 1), line.height());
+    return ToGlobal(memo()->viewport(), local.toAlignedRect());
+}
+
+// The character under a point of the box, found among the rows it shows.
+int MemoAccessible::offsetAtPoint(const QPoint& point) const
+{
+    const QWidget* viewport = memo()->viewport();
+    const QPointF local = viewport->mapFromGlobal(point);
+    if (!viewport->rect().contains(local.toPoint()) || !memo()->isVisible())
+        return -1;
+    for (QTextBlock block = memo()->firstShownBlock(); block.isValid(); block = block.next()) {
+        const QRectF where = memo()->blockGeometry(block);
+        if (where.top() > local.y())
+            break;
+        const QTextLayout* layout = block.layout();
+        if (local.y() >= where.bottom() || !block.isVisible() || layout->lineCount() == 0)
+            continue;
+        const QTextLine line = layout->lineAt(RowBelow(layout, local.y() - where.top()));
+        const qreal x = local.x() - where.left();
+        if (block.length() <= kLongBlock)
+            return block.position() + line.xToCursor(x, QTextLine::CursorOnCharacter);
+        const RowMeasure measure(document()->defaultFont(), document()->defaultTextOption().tabStopDistance());
+        const int start = block.position() + line.textStart();
+        const QString row = slice(start, start + line.textLength());
+        qreal at = line.x();
+        for (int i = 0; i < row.size(); ++i) {
+            at += measure.advance(row[i], at - line.x());
+            if (x < at)
+                return start + i;
+        }
+        return start + std::max<int>(0, int(row.size()) - 1);
+    }
+    return -1;
 }
 
 // The format of the stretch of one paragraph that holds the offset, in the

@@ -231,27 +231,43 @@ TEST_F(LargeTextBox, CaretAndSelectionAreTheBoxs)
 }
 
 // A shown character is where the box draws it, and that point finds it again;
-// one the box does not show has no place, at no cost.
+// one the box does not show has no place, at no cost. The paste's paragraph
+// is shown only in its last rows, where the caret is.
 TEST_F(LargeTextBox, ShownCharactersHaveTheirPlaceTheRestNone)
 {
     output->moveCursor(QTextCursor::Start);
     QApplication::processEvents();
-    QAccessibleTextInterface* text = Of(output)->textInterface();
-    const QRect shown(output->viewport()->mapToGlobal(QPoint(0, 0)), output->viewport()->size());
-    const QTextBlock second = output->document()->firstBlock().next();
-    int previousTop = INT_MIN;
-    for (int offset : {0, 3, second.position(), second.position() + 4, second.next().position()}) {
-        const QRect place = text->characterRect(offset);
-        ASSERT_FALSE(place.isEmpty()) << offset;
-        EXPECT_TRUE(shown.intersects(place)) << offset;
-        EXPECT_EQ(text->offsetAtPoint(place.center()), offset);
-        EXPECT_GE(place.top(), previousTop) << "lines read top to bottom";
-        previousTop = place.top();
+    for (kit::Memo* memo : {output, input}) {
+        SCOPED_TRACE(memo == output ? "output" : "paste");
+        QAccessibleTextInterface* text = Of(memo)->textInterface();
+        const QWidget* viewport = memo->viewport();
+        const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        // The first characters of the rows the box shows, top to bottom, as it finds them.
+        std::vector<int> offsets;
+        for (int y = 3; y < viewport->height() - 3; y += 14) {
+            offsets.push_back(memo->cursorForPosition(QPoint(3, y)).position());
+            offsets.push_back(memo->cursorForPosition(QPoint(60, y)).position());
+        }
+        int previousTop = INT_MIN;
+        for (int offset : offsets) {
+            const QRect place = text->characterRect(offset);
+            ASSERT_FALSE(place.isEmpty()) << offset;
+            EXPECT_TRUE(shown.intersects(place)) << offset;
+            EXPECT_EQ(text->offsetAtPoint(place.center()), offset);
+            QTextCursor at(memo->document());
+            at.setPosition(offset);
+            const QPoint caret = viewport->mapToGlobal(memo->cursorRect(at).topLeft());
+            EXPECT_NEAR(place.left(), caret.x(), 2) << offset;
+            EXPECT_NEAR(place.top(), caret.y(), 2) << offset;
+            EXPECT_GE(place.top(), previousTop) << "rows read top to bottom";
+            previousTop = place.top();
+        }
+        const int count = text->characterCount();
+        EXPECT_TRUE(text->characterRect(count / 2).isEmpty());
+        EXPECT_EQ(text->offsetAtPoint(shown.bottomRight() + QPoint(100, 100)), -1);
+        QApplication::processEvents();  // what is shown is found again for the next request
     }
-    const int count = text->characterCount();
-    for (int offset : {count / 2, count - 1})
-        EXPECT_TRUE(text->characterRect(offset).isEmpty()) << offset;
-    EXPECT_EQ(text->offsetAtPoint(shown.bottomRight() + QPoint(100, 100)), -1);
+    EXPECT_TRUE(Of(output)->textInterface()->characterRect(Of(output)->textInterface()->characterCount() - 1).isEmpty());
 }
 
 // A cut through the bus copies what it removes as a range of text, up to the
