@@ -14,11 +14,12 @@ import os
 import struct
 import subprocess
 import sys
+import time
 
 from screen_reader import (Failure, Program, act, actions, check, children, describe, find, find_all, name,
                            press, request, role, set_text, showing, states, text, wait_for)
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 SEPARATOR = "-" * 37
 # The launchers' hints, as the start page's tiles describe themselves.
@@ -482,6 +483,135 @@ def edit_boxes_read_whole(program, named):
     close_program(program, named)
 
 
+# The most characters a text box answers one request for text with.
+TEXT_WINDOW = 64 * 1024
+
+
+def czech_lines(total, seed=5):
+    """Lines of Czech words, up to 120 characters each, `total` characters in all."""
+    words = ["P\u0159\u00edli\u0161", "\u017elu\u0165ou\u010dk\u00fd", "k\u016f\u0148", "\u00fap\u011bl",
+             "Ahoj", "sv\u011bte", "republika", "Brno", "(pozn.)", "1234", "a/b", "13:45", "konec.", "-", ","]
+    state = seed
+    lines, size = [], 0
+    while size < total:
+        state = (state * 1103515245 + 12345) % (1 << 31)
+        length = state % 121
+        line = ""
+        while len(line) < length:
+            state = (state * 1103515245 + 12345) % (1 << 31)
+            line += (" " if line else "") + words[state % len(words)]
+        lines.append(line)
+        size += len(line) + 1
+    return "\n".join(lines)
+
+
+def memory_kb(pid):
+    """The process's resident size now and at its peak since the peak was last reset."""
+    fields = {}
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            key, _, value = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                fields[key] = int(value.split()[0])
+    return fields["VmRSS"], fields["VmHWM"]
+
+
+def measured(program, what, call):
+    """Runs one request through the bus; returns its answer, and prints how long
+    the program took to give it and how much it grew for it."""
+    with open(f"/proc/{program.process.pid}/clear_refs", "w") as refs:
+        refs.write("5")  # the peak starts again from here
+    before, _ = memory_kb(program.process.pid)
+    start = time.monotonic()
+    try:
+        answer = call()
+    except GLib.Error as error:
+        answer = error
+    took = time.monotonic() - start
+    _, peak = memory_kb(program.process.pid)
+    print(f"  {what}: {took * 1000:.1f} ms, grew {(peak - before) / 1024:.1f} MB")
+    return answer
+
+
+def read_large_box(program, box, label):
+    """Every text request a screen reader makes, on a box holding megabytes:
+    each answered from the block it concerns, the whole text up to a window."""
+    text_of = box.queryText()
+    count = text_of.characterCount
+    print(f"{label} box: {count} characters")
+    whole = measured(program, "GetText(0, -1)", lambda: text_of.getText(0, -1))
+    check(len(whole) == TEXT_WINDOW, f"the {label} box answered {len(whole)} characters for its whole text")
+    check(whole == text_of.getText(0, 100) + text_of.getText(100, TEXT_WINDOW),
+          f"the {label} box's first window reads otherwise in pieces")
+    middle = count // 2
+    for offset in (0, middle, count - 1):
+        for boundary, kind in [(pyatspi.TEXT_BOUNDARY_CHAR, "char"), (pyatspi.TEXT_BOUNDARY_WORD_START, "word"),
+                               (pyatspi.TEXT_BOUNDARY_SENTENCE_START, "sentence"),
+                               (pyatspi.TEXT_BOUNDARY_LINE_START, "line")]:
+            got = measured(program, f"GetTextAtOffset({offset}, {kind})",
+                           lambda: text_of.getTextAtOffset(offset, boundary))
+            piece, start, end = got[0], got[1], got[2]
+            check(start <= offset <= end and len(piece) == end - start,
+                  f"{kind} at {offset} of the {label} box reads {piece!r} as {start}..{end}")
+            check(piece == text_of.getText(start, end), f"{kind} at {offset} of the {label} box is not its text")
+    line = text_of.getTextAtOffset(middle, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(0 < len(line[0]) < 200 and "\n" not in line[0].rstrip("\n"),
+          f"the line in the middle of the {label} box reads {line[0][:80]!r}")
+    measured(program, "GetCharacterExtents(0)", lambda: text_of.getCharacterExtents(0, pyatspi.DESKTOP_COORDS))
+    measured(program, "GetCharacterExtents(middle)",
+             lambda: text_of.getCharacterExtents(middle, pyatspi.DESKTOP_COORDS))
+    # The character under a point of the box is placed where that point is.
+    x, y = box.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    x, y = x + 10, y + 8
+    at = measured(program, "GetOffsetAtPoint", lambda: text_of.getOffsetAtPoint(x, y, pyatspi.DESKTOP_COORDS))
+    check(0 <= at < count, f"the point {x},{y} of the {label} box finds offset {at}")
+    left, top, width, height = text_of.getCharacterExtents(at, pyatspi.DESKTOP_COORDS)
+    check(left <= x < left + width + 1 and top <= y < top + height,
+          f"offset {at} of the {label} box, found at {x},{y}, is placed at {left},{top} {width}x{height}")
+    measured(program, "GetRangeExtents(0, -1)", lambda: text_of.getRangeExtents(0, -1, pyatspi.DESKTOP_COORDS))
+    measured(program, "GetSelection(0)", lambda: text_of.getSelection(0))
+    measured(program, "GetAttributeRun(middle)", lambda: text_of.getAttributeRun(middle, True))
+    measured(program, "GetStringAtOffset(middle, line)",
+             lambda: Atspi.Text.get_string_at_offset(getattr(text_of, "obj", text_of), middle,
+                                                     Atspi.TextGranularity.LINE))
+    measured(program, "Name", lambda: name(box))
+    measured(program, "GetCaretOffset", lambda: text_of.caretOffset)
+    measured(program, "GetCharacterCount", lambda: text_of.characterCount)
+
+
+def dotlin_large_text_reads_in_bounds(program, named):
+    """After "Translate" on 10 MB, both boxes answer every text request a
+    screen reader makes from the block it concerns: the whole text up to a
+    window from its start, the units around an offset whole; and so does the
+    input box given the 10 MB as one paragraph. Each request's time and the
+    program's growth for it are printed."""
+    open_page(program, "DotlinProccessing", named)
+    translate = find(program.app, "push button", "Translate", only_showing=True)
+    page = translate.parent
+    source, target = [c for c in children(page) if role(c) == "text"]
+    typed = czech_lines(10 << 20)
+    measured(program, "SetTextContents(10 MB)", lambda: set_text(source, typed))
+    source_text = source.queryText()
+    wait_for("the 10 MB in the input box", lambda: source_text.characterCount == len(typed), limit=300)
+    act(translate)
+    target_text = target.queryText()
+
+    def translated():
+        count = target_text.characterCount
+        return count > len(typed) and target_text.getText(count - 38, count) == SEPARATOR + "\n"
+    wait_for("the translation of 10 MB", translated, limit=300)
+
+    for box, label in [(target, "output"), (source, "input")]:
+        read_large_box(program, box, label)
+    # The same 10 MB pasted as one paragraph, with no line break.
+    pasted = typed.replace("\n", " ")
+    measured(program, "SetTextContents(10 MB in one paragraph)", lambda: set_text(source, pasted))
+    wait_for("the paragraph in the input box", lambda: source_text.getText(len(pasted) - 20, len(pasted))
+             == pasted[-20:], limit=300)
+    read_large_box(program, source, "pasted paragraph")
+    close_program(program, named)
+
+
 CASES = {
     "dotlin_translates_through_actions": dotlin_translates_through_actions,
     "message_boxes_read_as_dialogs": message_boxes_read_as_dialogs,
@@ -495,6 +625,7 @@ CASES = {
     "pages_read_hidden_read_once_shown": pages_read_hidden_read_once_shown,
     "point_finds_the_control_drawn_there": point_finds_the_control_drawn_there,
     "edit_boxes_read_whole": edit_boxes_read_whole,
+    "dotlin_large_text_reads_in_bounds": dotlin_large_text_reads_in_bounds,
 }
 
 

@@ -205,6 +205,8 @@ QAccessibleInterface* MakeGridAccessible(QObject* object);
 QAccessibleInterface* MakeItemListAccessible(QObject* object);
 // Edit boxes and the text parts of combo boxes:
 QAccessibleInterface* MakeTextAccessible(QObject* object);
+// Multi-line text boxes:
+QAccessibleInterface* MakeMemoAccessible(QObject* object);
 
 // What Qt's bridge to AT-SPI leaves unsaid, said on its own connection: an
 // object event `member` (StateChanged, SelectionChanged) with its detail.

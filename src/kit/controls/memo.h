@@ -1,6 +1,7 @@
 #pragma once
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
 #include <memory>
@@ -26,6 +27,15 @@ public:
     QStringList rows() const;
     // The same rows one at a time, for text too large to hold twice.
     void forEachRow(const std::function<void(QStringView row)>& visit) const;
+
+    // For assistive technology, which reads what the box shows: the first
+    // block it shows, and where it draws a block near it, in the viewport's
+    // coordinates.
+    QTextBlock firstShownBlock() const { return firstVisibleBlock(); }
+    QRectF blockGeometry(const QTextBlock& block) const
+    {
+        return blockBoundingGeometry(block).translated(contentOffset());
+    }
 
     // Adds the lines at the end of the text, each ended by a line break, as one
     // edit, and scrolls the end into view.
