@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "kit/controls/accessible.h"
 #include "kit/controls/memo.h"
 #include "kit/text/fonts.h"
 #include "kit/text/text.h"
@@ -62,6 +63,7 @@ int PressWithScreenReader(int argc, char** argv, const std::vector<std::string>&
     QApplication::setStyle("Fusion");
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
+    kit::InstallAccessibility();  // the program's own interfaces, as it has them
 
     QStringList input;
     for (const std::string& line : lines)
@@ -122,6 +124,7 @@ int PressWithOrca(int argc, char** argv, const std::vector<std::string>& lines)
     QApplication::setStyle("Fusion");
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
+    kit::InstallAccessibility();  // the program's own interfaces, as it has them
 
     QStringList input;
     for (const std::string& line : lines)

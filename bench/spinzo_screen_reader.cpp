@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/tform8.h"
+#include "kit/controls/accessible.h"
 #include "kit/controls/combobox.h"
 #include "kit/controls/flatbutton.h"
 #include "kit/controls/label.h"
@@ -84,6 +85,7 @@ int ReelsWithScreenReader(int argc, char** argv)
     QApplication::setStyle("Fusion");
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
+    kit::InstallAccessibility();  // the program's own interfaces, as it has them
 
     testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
     TForm8 form(dialogs);
@@ -137,9 +139,9 @@ int ReelsWithScreenReader(int argc, char** argv)
 }
 
 // The same turns with Orca itself listening (see orca_listener.h): the
-// program's own share with the bridge on and off (Orca's work on what it
-// heard spills over from one turn into the next, so it is not counted there),
-// and Orca's own in a steady run of the reels heard from its start. Then
+// program's own share with the bridge on and off, each turn counted until
+// Orca has caught up, and Orca's own, both over the turns and in a steady run
+// of the reels heard from its start. Then
 // Orca's answer to a command key (KP_Enter, "where am I": the time from the
 // press to its speech, its echo of the key not counted) with the bridge on,
 // reels turning against reels stopped, taken in turn; the median of each counts.
@@ -155,6 +157,7 @@ int ReelsWithOrca(int argc, char** argv)
     QApplication::setStyle("Fusion");
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
+    kit::InstallAccessibility();  // the program's own interfaces, as it has them
 
     testing_support::ScriptedDialogs dialogs;  // answers nothing: no box is expected
     TForm8 form(dialogs);
@@ -172,8 +175,25 @@ int ReelsWithOrca(int argc, char** argv)
     QObject::connect(game->Timer1, &kit::Timer::timeout, [&ticks] { ++ticks; });
     QTest::qWait(300);  // first paint out of the way
 
+    // Until Orca has used no CPU for a while: it has caught up with all it heard.
+    auto settle = [&orca] {
+        QElapsedTimer waited;
+        waited.start();
+        double last = -1;
+        while (waited.elapsed() < 60000) {
+            const double now = orca.cpu();
+            if (now == last)
+                return;
+            last = now;
+            QTest::qWait(300);
+        }
+    };
+    // A turn's cost runs on after it: Orca asks the program about what it
+    // heard for as long as it takes to catch up. So the processor time of a
+    // turn is counted until Orca is quiet again, against the turn's own time.
     auto measure = [&](Share& run, bool listening) {
         ScreenReader::setBridgeActive(listening);
+        settle();
         const double before = OwnCpuSeconds();
         const double orcaBefore = orca.cpu();
         const long ticksBefore = ticks;
@@ -185,6 +205,7 @@ int ReelsWithOrca(int argc, char** argv)
         loop.exec();
         game->SpeedButton13->click();
         run.wall += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+        settle();
         run.cpu += OwnCpuSeconds() - before;
         run.listener += orca.cpu() - orcaBefore;
         run.ticks += ticks - ticksBefore;
@@ -199,20 +220,11 @@ int ReelsWithOrca(int argc, char** argv)
         std::fprintf(stderr, "spinzo_bench: the reels did not turn\n");
         return 1;
     }
+    std::printf("reels_program_core_share_with_orca: %.4f\n", with.share());
+    std::printf("reels_program_core_share_without_orca: %.4f\n", without.share());
+    std::printf("reels_program_core_share_with_orca_vs_without: %.3f\n",
+                without.share() > 0 ? with.share() / without.share() : 0.0);
 
-    // Until Orca has used no CPU for a while: it has caught up with all it heard.
-    auto settle = [&orca] {
-        QElapsedTimer waited;
-        waited.start();
-        double last = -1;
-        while (waited.elapsed() < 60000) {
-            const double now = orca.cpu();
-            if (now == last)
-                return;
-            last = now;
-            QTest::qWait(300);
-        }
-    };
     // Orca's own share in a steady run of the reels, heard from the start:
     // the first second is let go by, the next three count.
     ScreenReader::setBridgeActive(true);
@@ -256,12 +268,9 @@ int ReelsWithOrca(int argc, char** argv)
     const double stopped = median(answers[0]);
     const double turning = median(answers[1]);
 
-    std::printf("reels_program_core_share_with_orca: %.4f\n", with.share());
-    std::printf("reels_program_core_share_without_orca: %.4f\n", without.share());
-    std::printf("reels_program_core_share_with_orca_vs_without: %.3f\n",
-                without.share() > 0 ? with.share() / without.share() : 0.0);
     std::printf("reels_orca_core_share: %.4f\n", orcaSteady);
     std::printf("reels_ticks_per_second_with_orca: %.0f\n", with.rate());
+    std::printf("reels_orca_core_share_until_quiet: %.4f\n", with.wall > 0 ? with.listener / with.wall : 0.0);
     std::printf("orca_answer_ms_reels_stopped: %.1f\n", stopped * 1000);
     std::printf("orca_answer_ms_reels_turning: %.1f\n", turning * 1000);
     std::printf("orca_answer_reels_turning_vs_stopped: %.3f\n", stopped > 0 ? turning / stopped : 0.0);
