@@ -270,13 +270,23 @@ def pixmora_opens_a_picture(session):
     dialog = orca.wait_for("the file dialog", lambda: next(
         (w for w in session.program.windows() if showing(w) and role(w) == "dialog"), None))
     title = name(dialog)
-    orca.wait_speech(f"the file dialog's title {title!r}", since,
-                     lambda s: title in s.text and not s.block.startswith("CONSUME"), limit=20)
+    # Orca has taken the dialog itself for the active window (the speech of
+    # the button of the same name that opened it is no sign of that): keys
+    # typed sooner go to no window Orca knows.
+    active = re.compile(rf"OBJECT EVENT: window:activate \(0, 0, {re.escape(title)}\).*?"
+                        rf"INFO: \[dialog \| {re.escape(title)}\] can be active window", re.S)
+    orca.wait_for(f"Orca in the file dialog {title!r}", lambda: active.search(orca.log(since)), limit=20)
     orca.key("ctrl+a")
     orca.type(picture)
+    since = orca.mark()
     orca.key("Return")
     box = find(session.window, "text", "Image file:", only_showing=True)
     orca.wait_for("the picture's name in the page's box", lambda: text(box) == picture)
+    # Flat review reads the window Orca has: the main window again, once Orca
+    # has heard it activated after the dialog.
+    back = re.compile(r"OBJECT EVENT: window:activate \(0, 0, Orvex Tessaro\).*?"
+                      r"INFO: \[frame \| Orvex Tessaro\] can be active window", re.S)
+    orca.wait_for("Orca back in the main window", lambda: back.search(orca.log(since)), limit=20)
     lines = "\n".join(orca.review_window())
     check("red.bmp" in lines, f"flat review did not read the picture's name: {lines!r}")
 

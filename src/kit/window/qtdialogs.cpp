@@ -1,13 +1,16 @@
 #include "kit/window/qtdialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include "kit/window/colors.h"
 #include "kit/text/text.h"
@@ -50,12 +53,81 @@ protected:
     }
 };
 
+// The program's window the user works in: the active one, or, while none is
+// active (a click made by assistive technology activates nothing), the shown
+// window the focus was last in, or the first one shown.
+QWidget* Opener()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window()->isVisible())
+        return focus->window();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Window)
+            return top;
+    return nullptr;
+}
+
+// A window manager may hand the focus back to the window a dialog was opened
+// from while the dialog is still going: Qt's windows then have that window as
+// their focus window, but the widgets, which find it blocked by the dialog,
+// take none for active once the dialog is gone. No further focus event comes
+// to set that right, so the window would never be told active again, nor would
+// a screen reader, which then has no window to read. The window that has the
+// focus is made the active one.
+void ActivateFocusWindow()
+{
+    if (QApplication::activeWindow() || QApplication::activeModalWidget())
+        return;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowHandle() == focus) {
+            QApplication::setActiveWindow(top);
+            return;
+        }
+    }
+}
+
+void KeepActiveWindowWithFocus()
+{
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &ActivateFocusWindow, Qt::QueuedConnection);
+}
+
+// The window a dialog is opened from gets the activation back when the dialog
+// closes. A window manager does that for a dialog that belongs to the window;
+// where none runs, nobody would, and the keyboard, and a screen reader with it,
+// would be left with no window at all.
+class ReturnTo {
+public:
+    ReturnTo() : window_(Opener()) { KeepActiveWindowWithFocus(); }
+    ~ReturnTo()
+    {
+        if (window_ && window_->isVisible())
+            window_->activateWindow();
+        ActivateFocusWindow();
+    }
+    ReturnTo(const ReturnTo&) = delete;
+    ReturnTo& operator=(const ReturnTo&) = delete;
+
+    QWidget* window() const { return window_; }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 }  // namespace
 
 QtDialogs::QtDialogs(const QString& programTitle) : title_(programTitle) {}
 
 int QtDialogs::run(QMessageBox& box)
 {
+    const ReturnTo opener;
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -87,7 +159,8 @@ void QtDialogs::ErrorDialog(const std::string& text)
 
 std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial)
 {
-    const QColor chosen = QColorDialog::getColor(ColorFromValue(initial), nullptr);
+    const ReturnTo opener;
+    const QColor chosen = QColorDialog::getColor(ColorFromValue(initial), opener.window());
     if (!chosen.isValid())
         return std::nullopt;
     return ValueFromColor(chosen);
@@ -95,7 +168,10 @@ std::optional<std::int32_t> QtDialogs::ChooseColor(std::int32_t initial)
 
 std::optional<QString> QtDialogs::OpenFile(const QString& initialPath)
 {
-    QFileDialog dialog(nullptr);
+    // The dialog belongs to the window it is opened from, so that the window
+    // manager keeps it above that window and returns to it.
+    const ReturnTo opener;
+    QFileDialog dialog(opener.window());
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);
