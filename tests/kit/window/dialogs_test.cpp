@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,33 @@ TEST(QtDialogs, CtrlCCopiesTheMessage)
     dialogs.Message("Total count:  5");
     EXPECT_TRUE(QApplication::clipboard()->text().contains("Total count:  5"))
         << QApplication::clipboard()->text().toStdString();
+}
+
+// The file dialog belongs to the window it is opened from, which is the
+// active window again once the dialog is closed: a window manager keeps such
+// a dialog above its window and returns to it.
+TEST(QtDialogs, FileDialogBelongsToTheWindowItIsOpenedFrom)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    kit::QtDialogs dialogs("Orvex Tessaro");
+    QWidget* parent = nullptr;
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        found = dialog != nullptr;
+        if (!dialog)
+            return;
+        parent = dialog->parentWidget();
+        dialog->reject();
+    });
+    EXPECT_FALSE(dialogs.OpenFile(QString()).has_value());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(parent, &window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
 }
 
 }  // namespace
