@@ -102,6 +102,11 @@ Tfabout::Tfabout(QWidget* parent) : KeyedWindow(QSize(kSide, kSide), kSkyBlue, p
     // as the logo that opens it is named.
     setAccessibleName("About Tessaro");
     setFont(kit::DefaultFont());
+    // Nothing in it takes the keyboard, so the window holds the focus itself
+    // once active: a screen reader learns where the keyboard went from the
+    // focus, and drops an activation that follows its own command key as the
+    // side effect of a key grab.
+    setFocusPolicy(Qt::ClickFocus);
     // Closing only hides it; the program ends with the main window alone.
     setAttribute(Qt::WA_QuitOnClose, false);
 

@@ -214,6 +214,9 @@ def about_window_by_name(session):
 
 
 RATING = "M\u00e1te toti\u017e"  # in every rating message
+# Orca handling the main window's activation.
+MAIN_ACTIVATED = re.compile(r"^vvvvv PROCESS OBJECT EVENT window:activate vvvvv\n.*\n.*name='Orvex Tessaro' role='frame'",
+                            re.M)
 
 
 def spinzo_game_to_rating(session):
@@ -251,9 +254,12 @@ def spinzo_game_to_rating(session):
             since = orca.mark()
             orca.key("Return")
             orca.wait_for("the box gone", lambda: not showing(box))
-            dialogs = [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
             if RATING in message:
                 return
+            # Orca takes keys at once but the window's return in its turn:
+            # a review started before then reviews the box that is gone.
+            orca.wait_for("Orca back in the main window", lambda: MAIN_ACTIVATED.search(orca.log(since)))
+            dialogs = [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
     raise Failure("no rating after eleven stops")
 
 

@@ -1,5 +1,6 @@
 // The about window in a real X server: its shape, its place and what it tells
 // the window manager.
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -175,6 +176,26 @@ TEST_F(AboutOnX, HasNoTaskListEntryOfItsOwnAndIsNotTiedToTheMainWindow)
     }
     // The main window is an ordinary task-list window.
     EXPECT_FALSE(Contains(AtomList(form.winId(), "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+// Nothing in the window takes the keyboard: the window itself holds the focus
+// once active, so that a screen reader hears where the keyboard went. Without
+// a window manager the program's own activation gives it the X focus.
+TEST_F(AboutOnX, HoldsTheFocusItselfOnceActive)
+{
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        clickLogo();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+        EXPECT_EQ(QApplication::focusWidget(), &about);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&about);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_TRUE(iface->state().focusable);
+        EXPECT_TRUE(iface->state().focused);
+        QTest::mouseClick(about.SpeedButton1, Qt::LeftButton, {}, QPoint(38, 11));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_NE(QApplication::focusWidget(), &about);
+    }
 }
 
 TEST_F(AboutOnX, ReshowKeepsThePlaceAndCloseGivesTheActivationBack)
