@@ -47,20 +47,9 @@ namespace {
 constexpr int kLongBlock = 64 * 1024;
 constexpr int kContext = 4 * 1024;
 
-class MemoAccessible : public QAccessibleWidget,
-                       public QAccessibleTextInterface,
-                       public QAccessibleEditableTextInterface {
+class MemoAccessible : public TextBoxAccessible {
 public:
-    explicit MemoAccessible(Memo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit MemoAccessible(Memo* memo) : TextBoxAccessible(memo) {}
 
     QAccessible::State state() const override
     {

@@ -4,6 +4,7 @@
 // them, and one maker per kind of interface for the factory to ask in turn.
 // Private to the controls' room.
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QObject>
 #include <QRect>
 #include <QWidget>
@@ -192,6 +193,23 @@ public:
 
 protected:
     QAccessibleInterface* parent_;
+};
+
+// A box of text: its own text and editable-text interface, as Qt's are.
+class TextBoxAccessible : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface {
+public:
+    explicit TextBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
 };
 
 // The interface of `object` if it is of the maker's kind, else none.

@@ -70,20 +70,9 @@ QString PieceNear(const QString& text, int offset, int shift, QAccessible::TextB
 // the runs of a line ends it one character short (it read "255" as "25" and
 // "4" as nothing), and asked for the word at an offset it never answers. Here
 // the whole text is one run and every piece is found.
-class EditAccessible : public QAccessibleWidget,
-                       public QAccessibleTextInterface,
-                       public QAccessibleEditableTextInterface {
+class EditAccessible : public TextBoxAccessible {
 public:
-    explicit EditAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit EditAccessible(QLineEdit* edit) : TextBoxAccessible(edit) {}
 
     QString text(QAccessible::Text t) const override
     {
