@@ -197,6 +197,20 @@ class Orca:
         self.review_to(item)
         self.command("KP_Divide")
 
+    def click_reviewed_until(self, item, what, condition, tries=2):
+        """click_reviewed, then waits for what the click does. Orca asks the
+        registry for its click while the registry may be waiting on Orca's
+        answer to the same key; each side gives up after a timeout, and the
+        click can go with it (the program then logs NoReply for the key), as
+        it would for a user, who presses again. So does this, once."""
+        for attempt in range(tries):
+            self.click_reviewed(item)
+            try:
+                return self.wait_for(what, condition, LIMIT / tries)
+            except Failure:
+                if attempt == tries - 1:
+                    raise
+
 
 def focus_window(pid, size=None):
     """Gives the program's window the X server's input focus, as a window

@@ -132,11 +132,11 @@ def review_clicks(session):
     orca.click_reviewed("Open Bitrune")
     session.wait_page("Bitrune")
     table = find(session.window, "table", only_showing=True).queryTable()
-    orca.click_reviewed("Vygenerovat")
-    orca.wait_for("the 8-bit words in the table", lambda: (table.nRows, table.nColumns) == (256, 9))
+    orca.click_reviewed_until("Vygenerovat", "the 8-bit words in the table",
+                              lambda: (table.nRows, table.nColumns) == (256, 9))
     report = os.path.join(session.program.folder, "output.log")
-    orca.click_reviewed("Ulo\u017eit do souboru")
-    orca.wait_for("the report written", lambda: os.path.exists(report) and os.path.getsize(report) > 0)
+    orca.click_reviewed_until("Ulo\u017eit do souboru", "the report written",
+                              lambda: os.path.exists(report) and os.path.getsize(report) > 0)
     session.open_by_tab("Start")
     orca.click_reviewed("Open Glyphon")
     session.wait_page("Glyphon")
