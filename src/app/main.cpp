@@ -8,8 +8,10 @@
 #include "kit/controls/accessible.h"
 #include "kit/window/application.h"
 #include "kit/text/fonts.h"
+#include "kit/window/artwork.h"
 #include "kit/window/keyedwindow.h"
 #include "kit/window/qtdialogs.h"
+#include "assets/packed_artwork.h"
 
 int main(int argc, char** argv)
 {
@@ -35,6 +37,12 @@ int main(int argc, char** argv)
     kit::RegisterFonts();
     if (imagesThroughConnection)
         kit::KeepImageChoiceToThisProcess();
+    // The environment is final from here on. While the bus connects, the
+    // fonts of the window's first lines are loaded, and its pictures are
+    // ready in pixels.
+    const kit::SessionBusAhead bus;
+    kit::LoadFontsAhead({kit::DefaultFont(), kit::Tahoma(11, true)});
+    kit::UsePackedArtwork(PackedArtwork());
     app.setFont(kit::DefaultFont());
 
     kit::QtDialogs dialogs("Orvex Tessaro");

@@ -1,5 +1,7 @@
 #include "kit/controls/accessible.h"
 
+#include <QDBusConnection>
+
 #include "kit/controls/accessible_parts.h"
 
 namespace kit {
@@ -29,5 +31,9 @@ void InstallAccessibility()
     QAccessible::installFactory(&Factory);
     accessibility::WatchVisibility();
 }
+
+SessionBusAhead::SessionBusAhead() : thread_([] { QDBusConnection::sessionBus(); }) {}
+
+SessionBusAhead::~SessionBusAhead() { thread_.join(); }
 
 }  // namespace kit

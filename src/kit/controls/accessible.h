@@ -1,6 +1,7 @@
 #pragma once
 #include <QAccessible>
 #include <functional>
+#include <thread>
 
 class QObject;
 class QWidget;
@@ -13,6 +14,23 @@ namespace kit {
 // nothing a mouse or keyboard user sees: they take no focus and bind no key,
 // and their actions run the same code a click runs.
 void InstallAccessibility();
+
+// Connects to the session bus on a thread of its own while it lives. Qt's
+// accessibility bridge waits for that connection when the first accessible
+// event goes out; made ahead, it overlaps the building of the first window
+// instead of adding to it. Make it only once the program's environment is
+// final: connecting may start a process (the session's bus, when none is
+// named), which inherits the environment. Going, it waits for the thread.
+class SessionBusAhead {
+public:
+    SessionBusAhead();
+    ~SessionBusAhead();
+    SessionBusAhead(const SessionBusAhead&) = delete;
+    SessionBusAhead& operator=(const SessionBusAhead&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 // Tells assistive technology that `object` changed (its name, as a rule), at a
 // human rate: changes that come faster are gathered and go out at most once a

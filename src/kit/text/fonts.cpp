@@ -57,6 +57,12 @@ void RegisterFonts()
     QFont::insertSubstitutions("Arial", sans);
 }
 
+void LoadFontsAhead(std::initializer_list<QFont> fonts)
+{
+    for (const QFont& font : fonts)
+        ClassicLineMetrics(font);
+}
+
 QFont Font(const char* family, int pixelSize, bool bold)
 {
     QFont font(family);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <initializer_list>
 
 namespace kit {
 
@@ -14,6 +15,10 @@ void PrepareFonts();
 // fontconfig's search path, so they are registered by file; where they are
 // missing, the nearest installed sans serif stands in.
 void RegisterFonts();
+
+// Loads these fonts now, with their line metrics: their faces are read and
+// matched here rather than when the first text in them is laid out.
+void LoadFontsAhead(std::initializer_list<QFont> fonts);
 
 // The program's default text: Tahoma, 11 pixels high (8 points at 96 dpi).
 QFont DefaultFont();
