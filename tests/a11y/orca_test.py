@@ -263,6 +263,64 @@ def spinzo_game_to_rating(session):
     raise Failure("no rating after eleven stops")
 
 
+# Orca's handling of an event from a source of that name (a window's, or
+# "[role | name]" for a control), to its end.
+def handled(event, source, detail1=r"\d+"):
+    return re.compile(rf"^\S+ - OBJECT EVENT: {re.escape(event)} \({detail1}, -?\d+, {re.escape(source)}\).*?"
+                      rf"^\^\^\^\^\^ PROCESS OBJECT EVENT {re.escape(event)} \^\^\^\^\^$", re.M | re.S)
+
+
+# Bitrune's boxes: the word length that brings one, a few words of its
+# message, its title, the button it opens on and the key that answers it.
+MESSAGE_BOXES = [
+    ("31", "Zadali jste hodnotu mimo rozsah", "Error", "OK", "Return"),
+    ("13", "Operace m\u016f\u017ee trvat v\u00edce ne\u017e 2 minuty", "Confirm", "Yes", "Escape"),
+]
+
+
+def message_boxes_spoken_once(session):
+    """A message box opened by a click: Orca says its message once, and the
+    button it opens on, both when Orca keeps up with the program (it has
+    handled the click's press before the box comes) and when it is behind,
+    handling the press only once the box is up."""
+    orca = session.orca
+    session.open_by_launcher("Bitrune")
+    length = find(session.window, "text", "z", only_showing=True)
+    generate = find(session.window, "push button", "Vygenerovat", only_showing=True)
+    for value, words, title, button, answer in MESSAGE_BOXES:
+        for behind in (False, True):
+            how = "behind" if behind else "keeping up"
+            session.click(length)
+            orca.key("ctrl+a")
+            orca.type(value)
+            orca.wait_for(f"{value} in the word length box", lambda: text(length) == value)
+            since = orca.mark()
+
+            def shown():
+                return next((w for w in session.program.windows() if showing(w) and name(w) == title), None)
+            box = orca.click_heard(*session.centre(generate), shown, behind)
+            # Either way Orca handles the box's activation and the focus
+            # coming to its button.
+            orca.wait_for(f"Orca handling the box {title!r}",
+                          lambda: handled("window:activate", title).search(orca.log(since)))
+            orca.wait_for(f"Orca handling the focus on {button!r}", lambda: handled(
+                "object:state-changed:focused", f"[push button | {button}]", "1").search(orca.log(since)))
+            said = " ".join(s.text for s in orca.speech(since))
+            # The path Orca took: a box heard opening is said by its title.
+            announced = f"alert {title}" in said
+            check(announced != behind, f"the box {title!r}: Orca was not {how} ({'' if announced else 'not '}"
+                                       f"announcing the box); it said: {orca.speech(since)}")
+            times = said.count(words)
+            if times != 1 or f"{button} push button" not in said:
+                session.faults.append(f"the box {title!r}, Orca {how}: the message was said {times} times, "
+                                      f"the button {button!r} {'' if button in said else 'not '}said; "
+                                      f"Orca said: {orca.speech(since)}")
+            since = orca.mark()
+            orca.key(answer)
+            orca.wait_for(f"the box {title!r} gone", lambda: not showing(box))
+            orca.wait_for("Orca back in the main window", lambda: MAIN_ACTIVATED.search(orca.log(since)))
+
+
 def pixmora_opens_a_picture(session):
     """"Open" pressed through flat review, the file typed into the dialog
     Orca reads, and the picture's name read back on the page."""
@@ -340,6 +398,7 @@ CASES = {
     "mouse_review_names_controls": mouse_review_names_controls,
     "about_window_by_name": about_window_by_name,
     "spinzo_game_to_rating": spinzo_game_to_rating,
+    "message_boxes_spoken_once": message_boxes_spoken_once,
     "pixmora_opens_a_picture": pixmora_opens_a_picture,
     "positions_match_x_server": positions_match_x_server,
 }

@@ -1,10 +1,14 @@
 // What a screen reader hears of the kit's controls as they change: edit boxes
-// entered by Tab, widgets coming into view and going out of it, a tab chosen.
+// entered by Tab, widgets coming into view and going out of it, a tab chosen;
+// and how it reads a message box, built while it listens.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -323,6 +327,63 @@ TEST_F(Reading, AChosenTabIsTold)
     for (const Heard& e : Bridge::heard())
         EXPECT_NE(e.type, QAccessible::Focus);
     EXPECT_TRUE(box->hasFocus());
+}
+
+// A message box's message labels the button the box opens on and nothing
+// else: a screen reader that heard the box open says the box by its title and
+// the message with the focused button, one that took the box in late says the
+// focused button and the message; the message is said once either way. The
+// boxes are built while the bridge is on, as the program's are while a screen
+// reader runs.
+TEST_F(Reading, AMessageBoxsMessageLabelsTheButtonItOpensOn)
+{
+    Bridge bridge;
+    using Box = QMessageBox;
+    struct Case {
+        Box::Icon icon;
+        Box::StandardButtons buttons;
+        Box::StandardButton chosen;  // the default button set, if any
+        Box::StandardButton opening;
+    };
+    const Case cases[] = {
+        {Box::NoIcon, Box::Ok, Box::NoButton, Box::Ok},
+        {Box::Critical, Box::Ok, Box::NoButton, Box::Ok},
+        {Box::Question, Box::Yes | Box::No, Box::Yes, Box::Yes},
+        {Box::Question, Box::Yes | Box::No, Box::No, Box::No},
+    };
+    const QString message = QString::fromUtf8("Operace může trvat více než 2 minuty.\nChcete pokračovat?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        Box box(c.icon, "Orvex Tessaro", message, c.buttons);
+        if (c.chosen != Box::NoButton)
+            box.setDefaultButton(c.chosen);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QAbstractButton* opening = box.button(c.opening);
+        ASSERT_EQ(box.focusWidget(), opening) << "the box opens on the button its message labels";
+
+        // Every relation in the box, as "from -relation-> to".
+        QStringList relations;
+        QString buttonName;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            for (const auto& [other, relation] : node->relations(QAccessible::AllRelations))
+                relations << node->text(QAccessible::Name) + (relation == QAccessible::Label ? " -labelled by-> "
+                                                              : relation == QAccessible::Labelled ? " -labels-> "
+                                                                                                  : " -other-> ") +
+                                 other->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(Of(&box));
+        const QString name = Of(opening)->text(QAccessible::Name);
+        EXPECT_EQ(name, opening->text().remove('&'));
+        EXPECT_EQ(relations, QStringList({message + " -labels-> " + name, name + " -labelled by-> " + message}))
+            << relations.join("\n").toStdString();
+        EXPECT_EQ(Of(opening)->role(), QAccessible::Button);
+        EXPECT_TRUE(Of(opening)->state().focused);
+        EXPECT_TRUE(Of(opening)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(Of(opening)->text(QAccessible::Description).isEmpty()) << "the message is not said again";
+    }
 }
 
 }  // namespace
