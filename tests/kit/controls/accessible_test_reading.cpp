@@ -169,35 +169,57 @@ TEST_F(Reading, AnEditBoxAnswersItsWordsAndCharacters)
 
 // Tab into a box selects its text before Qt says the box has the focus; a
 // screen reader that hears of the selection first never says the box's label.
+// A combo box hands the focus on to its text part, which selects its text.
 TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
 {
     auto* first = new kit::Edit(&window);
     first->setGeometry(0, 0, 100, 20);
     auto* second = new kit::Edit(&window);
     second->setGeometry(0, 30, 100, 20);
+    auto* combo = new kit::ComboBox(&window);
+    combo->setGeometry(0, 60, 200, 21);
+    combo->appendItems({QString::fromUtf8("Pomalá"), QString::fromUtf8("Normální")});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    for (const QString& value : {QString("255"), QString()}) {
-        SCOPED_TRACE(value.toStdString());
-        second->setText(value);
-        first->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(first->hasFocus());
+    struct Case {
+        const char* what;
+        QWidget* from;     // Tab is pressed here
+        QWidget* box;      // the box Tab brings the focus to
+        QLineEdit* text;   // the box's text
+        QString value;
+    };
+    const Case cases[] = {
+        {"an edit box", first, second, second, "255"},
+        {"an empty edit box", first, second, second, ""},
+        {"a combo box", second, combo, combo->lineEdit(), QString::fromUtf8("Normální")},
+        {"an empty combo box", second, combo, combo->lineEdit(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.text->setText(c.value);
+        c.from->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(c.from->hasFocus());
         Bridge bridge;
-        QTest::keyClick(first, Qt::Key_Tab);
-        ASSERT_TRUE(second->hasFocus());
-        const auto told = Bridge::about(
-            second, {QAccessible::Focus, QAccessible::TextCaretMoved, QAccessible::TextSelectionChanged});
+        QTest::keyClick(c.from, Qt::Key_Tab);
+        ASSERT_TRUE(c.box->hasFocus());
+        // The box's focus, and its text's caret and selection, in order.
+        std::vector<QAccessible::Event> told;
+        for (const Heard& e : Bridge::heard())
+            if ((e.object == c.box && e.type == QAccessible::Focus) ||
+                (e.object == c.text && (e.type == QAccessible::TextCaretMoved ||
+                                        e.type == QAccessible::TextSelectionChanged)))
+                told.push_back(e.type);
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), QAccessible::Focus) << "heard " << told.size() << " events, first " << told.front();
         EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 1);
-        if (!value.isEmpty()) {
+        if (!c.value.isEmpty()) {
             EXPECT_NE(std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged), told.end())
                 << "the selection is still told, after the focus";
         }
-        EXPECT_EQ(second->selectedText(), value) << "the box selects as it always did";
+        EXPECT_EQ(c.text->selectedText(), c.value) << "the box selects as it always did";
     }
 }
 
