@@ -187,6 +187,42 @@ def edit_boxes_read_whole(session):
                                       f"it said, a Tab each: {said}")
 
 
+# The combo boxes Tab reaches: their page (and sheet), and the text each
+# holds as the program starts.
+COMBO_BOXES = [("Glyphon", None, "Char Search - enter char to search"), ("Utils", "Spinzo", "Norm\u00e1ln\u00ed")]
+
+
+def combo_boxes_said_before_their_text(session):
+    """Tab into an editable combo box: Orca says the box, its role and text,
+    before anything its text part's selection brings."""
+    orca = session.orca
+    for page, sheet, value in COMBO_BOXES:
+        session.open_by_launcher(page)
+        if sheet:
+            session.click(find(session.window, "page tab", sheet, only_showing=True))
+            orca.wait_for(f"the sheet {sheet} on show",
+                          lambda: find_all(session.window, "combo box", only_showing=True))
+        heard = []  # what Orca said at each press of Tab
+        for _ in range(8):
+            since = orca.mark()
+            orca.key("Tab")
+            try:
+                orca.wait_for("the focus moved by Tab", lambda: FOCUS_GAINED.search(orca.log(since)), limit=5)
+            except Failure:
+                break  # the page's only Tab stop keeps the focus
+            said = orca.speech(since)
+            heard.append(said)
+            if any("combo box" in s.text for s in said):
+                break
+        else:
+            session.faults.append(f"no Tab on {page} reached a combo box; Orca said, a Tab each: {heard}")
+            continue
+        first = next((s for s in said if value in s.text), None)
+        if first is None or "combo box" not in first.text or not first.block.endswith("focused"):
+            session.faults.append(f"Tab into the combo box on {page}: Orca said {first!r} before the box; "
+                                  f"it said: {said}")
+
+
 def mouse_review_names_controls(session):
     """A pointer resting on a control: Orca says that control."""
     orca = session.orca
@@ -395,6 +431,7 @@ CASES = {
     "pages_in_any_order": pages_in_any_order,
     "review_clicks": review_clicks,
     "edit_boxes_read_whole": edit_boxes_read_whole,
+    "combo_boxes_said_before_their_text": combo_boxes_said_before_their_text,
     "mouse_review_names_controls": mouse_review_names_controls,
     "about_window_by_name": about_window_by_name,
     "spinzo_game_to_rating": spinzo_game_to_rating,
