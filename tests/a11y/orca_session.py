@@ -142,25 +142,32 @@ class Orca:
         until done() gives a true value. Returns that value.
 
         The registry finds a press by looking at the pointer from time to
-        time, and a quick click can come and go in between: the button is
-        held until the registry has told of the press (and, with Orca
-        running, until Orca has handled it)."""
+        time, and a quick click can come and go in between, or be told of
+        late: the button is held until the registry has told of the press
+        and, with Orca running, until Orca has handled every press it was
+        told of, this one among them."""
         heard = []
 
         def listener(event):
             heard.append(event.type)
-        since = self.mark()
-        pressed = re.compile(r"^\^\^\^\^\^ PROCESS OBJECT EVENT mouse:button:1p \^\^\^\^\^$", re.M)
+        queued = re.compile(r"^\S+ - EVENT MANAGER: Queueing mouse:button:1p ", re.M)
+        handled = re.compile(r"^\^\^\^\^\^ PROCESS OBJECT EVENT mouse:button:1p \^\^\^\^\^$", re.M)
+        before = len(queued.findall(self.log()))
+
+        def caught_up():
+            log = self.log()
+            told = len(queued.findall(log))
+            return told > before and len(handled.findall(log)) >= told
         pyatspi.Registry.registerEventListener(listener, "mouse:button")
         if behind:
             os.kill(self.pid, signal.SIGSTOP)
         try:
             subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"], check=True)
             try:
-                self.wait_for("the registry telling of the press",
-                              lambda: any(t.startswith("mouse:button:1p") for t in heard), running=not behind)
+                self.wait_for("the registry telling of the press", lambda: "mouse:button:1p" in heard,
+                              running=not behind)
                 if not behind:
-                    self.wait_for("Orca handling the press", lambda: pressed.search(self.log(since)))
+                    self.wait_for("Orca handling the press", caught_up)
             finally:
                 subprocess.run(["xdotool", "mouseup", "1"], check=True)
             return self.wait_for("what the click does", done, running=not behind)

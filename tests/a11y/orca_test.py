@@ -326,7 +326,9 @@ def message_boxes_spoken_once(session):
     for value, words, title, button, answer in MESSAGE_BOXES:
         for behind in (False, True):
             how = "behind" if behind else "keeping up"
-            session.click(length)
+            # Orca has handled this click's press too before the box comes:
+            # handled after, it would take the box in silently.
+            orca.click_heard(*session.centre(length), lambda: True)
             orca.key("ctrl+a")
             orca.type(value)
             orca.wait_for(f"{value} in the word length box", lambda: text(length) == value)
