@@ -55,9 +55,23 @@ QString WithoutMnemonic(const QString& caption)
 
 // A label of a message box: its message, its icon or its further text, read
 // as Qt reads a label.
-class BoxLabelAccessible : public QAccessibleWidget {
+class BoxLabelAccessible : public QAccessibleWidget, public QAccessibleImageInterface {
 public:
     explicit BoxLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ImageInterface)
+            return static_cast<QAccessibleImageInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    // The icon's picture.
+    QString imageDescription() const override { return label()->toolTip(); }
+    QSize imageSize() const override { return label()->pixmap().size(); }
+    QPoint imagePosition() const override
+    {
+        return label()->pixmap().isNull() ? QPoint() : label()->mapToGlobal(QPoint(0, 0));
+    }
 
     QAccessible::Role role() const override
     {
