@@ -6,10 +6,14 @@ read back from its debug log. Every wait is for a line of that log (or for
 the program's state, read through AT-SPI) with a generous limit, never for a
 fixed time.
 """
+import contextlib
 import os
 import re
+import signal
 import subprocess
 import time
+
+import pyatspi
 
 from screen_reader import Failure, pump
 
@@ -81,15 +85,17 @@ class Orca:
             spoken.append(Speech(m.group(2), open_blocks[-1] if open_blocks else ""))
         return spoken
 
-    def wait_for(self, what, condition, limit=LIMIT):
-        """Polls condition() until it gives a true value, which it returns."""
+    def wait_for(self, what, condition, limit=LIMIT, running=True):
+        """Polls condition() until it gives a true value, which it returns;
+        Orca must be running meanwhile, unless told it need not."""
         deadline = time.monotonic() + limit
         while True:
             pump()
             value = condition()
             if value:
                 return value
-            self.check_running()
+            if running:
+                self.check_running()
             if time.monotonic() > deadline:
                 raise Failure(f"timed out waiting for {what}")
             time.sleep(0.05)
@@ -128,6 +134,47 @@ class Orca:
 
     def click(self, x, y):
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+    def click_heard(self, x, y, done, behind=False):
+        """A click whose press Orca has handled before what the click does
+        comes about: the button is held until then. Behind, Orca hears of it
+        only after that, as a busy Orca does: it is stopped over the click
+        until done() gives a true value. Returns that value.
+
+        The registry finds a press by looking at the pointer from time to
+        time, and a quick click can come and go in between, or be told of
+        late: the button is held until the registry has told of the press
+        and, with Orca running, until Orca has handled every press it was
+        told of, this one among them."""
+        heard = []
+
+        def listener(event):
+            heard.append(event.type)
+        queued = re.compile(r"^\S+ - EVENT MANAGER: Queueing mouse:button:1p ", re.M)
+        handled = re.compile(r"^\^\^\^\^\^ PROCESS OBJECT EVENT mouse:button:1p \^\^\^\^\^$", re.M)
+        before = len(queued.findall(self.log()))
+
+        def caught_up():
+            log = self.log()
+            told = len(queued.findall(log))
+            return told > before and len(handled.findall(log)) >= told
+        pyatspi.Registry.registerEventListener(listener, "mouse:button")
+        if behind:
+            os.kill(self.pid, signal.SIGSTOP)
+        try:
+            subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"], check=True)
+            try:
+                self.wait_for("the registry telling of the press", lambda: "mouse:button:1p" in heard,
+                              running=not behind)
+                if not behind:
+                    self.wait_for("Orca handling the press", caught_up)
+            finally:
+                subprocess.run(["xdotool", "mouseup", "1"], check=True)
+            return self.wait_for("what the click does", done, running=not behind)
+        finally:
+            if behind:
+                os.kill(self.pid, signal.SIGCONT)
+            pyatspi.Registry.deregisterEventListener(listener, "mouse:button")
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)

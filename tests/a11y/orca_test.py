@@ -187,6 +187,42 @@ def edit_boxes_read_whole(session):
                                       f"it said, a Tab each: {said}")
 
 
+# The combo boxes Tab reaches: their page (and sheet), and the text each
+# holds as the program starts.
+COMBO_BOXES = [("Glyphon", None, "Char Search - enter char to search"), ("Utils", "Spinzo", "Norm\u00e1ln\u00ed")]
+
+
+def combo_boxes_said_before_their_text(session):
+    """Tab into an editable combo box: Orca says the box, its role and text,
+    before anything its text part's selection brings."""
+    orca = session.orca
+    for page, sheet, value in COMBO_BOXES:
+        session.open_by_launcher(page)
+        if sheet:
+            session.click(find(session.window, "page tab", sheet, only_showing=True))
+            orca.wait_for(f"the sheet {sheet} on show",
+                          lambda: find_all(session.window, "combo box", only_showing=True))
+        heard = []  # what Orca said at each press of Tab
+        for _ in range(8):
+            since = orca.mark()
+            orca.key("Tab")
+            try:
+                orca.wait_for("the focus moved by Tab", lambda: FOCUS_GAINED.search(orca.log(since)), limit=5)
+            except Failure:
+                break  # the page's only Tab stop keeps the focus
+            said = orca.speech(since)
+            heard.append(said)
+            if any("combo box" in s.text for s in said):
+                break
+        else:
+            session.faults.append(f"no Tab on {page} reached a combo box; Orca said, a Tab each: {heard}")
+            continue
+        first = next((s for s in said if value in s.text), None)
+        if first is None or "combo box" not in first.text or not first.block.endswith("focused"):
+            session.faults.append(f"Tab into the combo box on {page}: Orca said {first!r} before the box; "
+                                  f"it said: {said}")
+
+
 def mouse_review_names_controls(session):
     """A pointer resting on a control: Orca says that control."""
     orca = session.orca
@@ -263,6 +299,66 @@ def spinzo_game_to_rating(session):
     raise Failure("no rating after eleven stops")
 
 
+# Orca's handling of an event from a source of that name (a window's, or
+# "[role | name]" for a control), to its end.
+def handled(event, source, detail1=r"\d+"):
+    return re.compile(rf"^\S+ - OBJECT EVENT: {re.escape(event)} \({detail1}, -?\d+, {re.escape(source)}\).*?"
+                      rf"^\^\^\^\^\^ PROCESS OBJECT EVENT {re.escape(event)} \^\^\^\^\^$", re.M | re.S)
+
+
+# Bitrune's boxes: the word length that brings one, a few words of its
+# message, its title, the button it opens on and the key that answers it.
+MESSAGE_BOXES = [
+    ("31", "Zadali jste hodnotu mimo rozsah", "Error", "OK", "Return"),
+    ("13", "Operace m\u016f\u017ee trvat v\u00edce ne\u017e 2 minuty", "Confirm", "Yes", "Escape"),
+]
+
+
+def message_boxes_spoken_once(session):
+    """A message box opened by a click: Orca says its message once, and the
+    button it opens on, both when Orca keeps up with the program (it has
+    handled the click's press before the box comes) and when it is behind,
+    handling the press only once the box is up."""
+    orca = session.orca
+    session.open_by_launcher("Bitrune")
+    length = find(session.window, "text", "z", only_showing=True)
+    generate = find(session.window, "push button", "Vygenerovat", only_showing=True)
+    for value, words, title, button, answer in MESSAGE_BOXES:
+        for behind in (False, True):
+            how = "behind" if behind else "keeping up"
+            # Orca has handled this click's press too before the box comes:
+            # handled after, it would take the box in silently.
+            orca.click_heard(*session.centre(length), lambda: True)
+            orca.key("ctrl+a")
+            orca.type(value)
+            orca.wait_for(f"{value} in the word length box", lambda: text(length) == value)
+            since = orca.mark()
+
+            def shown():
+                return next((w for w in session.program.windows() if showing(w) and name(w) == title), None)
+            box = orca.click_heard(*session.centre(generate), shown, behind)
+            # Either way Orca handles the box's activation and the focus
+            # coming to its button.
+            orca.wait_for(f"Orca handling the box {title!r}",
+                          lambda: handled("window:activate", title).search(orca.log(since)))
+            orca.wait_for(f"Orca handling the focus on {button!r}", lambda: handled(
+                "object:state-changed:focused", f"[push button | {button}]", "1").search(orca.log(since)))
+            said = " ".join(s.text for s in orca.speech(since))
+            # The path Orca took: a box heard opening is said by its title.
+            announced = f"alert {title}" in said
+            check(announced != behind, f"the box {title!r}: Orca was not {how} ({'' if announced else 'not '}"
+                                       f"announcing the box); it said: {orca.speech(since)}")
+            times = said.count(words)
+            if times != 1 or f"{button} push button" not in said:
+                session.faults.append(f"the box {title!r}, Orca {how}: the message was said {times} times, "
+                                      f"the button {button!r} {'' if button in said else 'not '}said; "
+                                      f"Orca said: {orca.speech(since)}")
+            since = orca.mark()
+            orca.key(answer)
+            orca.wait_for(f"the box {title!r} gone", lambda: not showing(box))
+            orca.wait_for("Orca back in the main window", lambda: MAIN_ACTIVATED.search(orca.log(since)))
+
+
 def pixmora_opens_a_picture(session):
     """"Open" pressed through flat review, the file typed into the dialog
     Orca reads, and the picture's name read back on the page."""
@@ -337,9 +433,11 @@ CASES = {
     "pages_in_any_order": pages_in_any_order,
     "review_clicks": review_clicks,
     "edit_boxes_read_whole": edit_boxes_read_whole,
+    "combo_boxes_said_before_their_text": combo_boxes_said_before_their_text,
     "mouse_review_names_controls": mouse_review_names_controls,
     "about_window_by_name": about_window_by_name,
     "spinzo_game_to_rating": spinzo_game_to_rating,
+    "message_boxes_spoken_once": message_boxes_spoken_once,
     "pixmora_opens_a_picture": pixmora_opens_a_picture,
     "positions_match_x_server": positions_match_x_server,
 }

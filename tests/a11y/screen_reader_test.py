@@ -17,7 +17,7 @@ import sys
 import time
 
 from screen_reader import (Failure, Program, act, actions, check, children, describe, find, find_all, name,
-                           press, request, role, set_text, showing, states, text, wait_for)
+                           press, request, role, set_text, showing, states, text, wait_for, walk)
 import pyatspi
 from gi.repository import Atspi, GLib
 
@@ -132,6 +132,10 @@ def message_boxes_read_as_dialogs(program, named):
         ("13", "Confirm", "Operace m\u016f\u017ee trvat v\u00edce ne\u017e 2 minuty", ["Yes", "No"], "No"),
         ("31", "Error", "Zadali jste hodnotu mimo rozsah", ["OK"], "OK"),
     ]
+
+    def related(acc):
+        return [(r.getRelationType().value_nick, name(r.getTarget(i)))
+                for r in acc.getRelationSet() for i in range(r.getNTargets())]
     for value, title, words, buttons, answer in cases:
         set_text(length, value)
         wait_for(f"{value} in the word length box", lambda: text(length) == value)
@@ -142,6 +146,12 @@ def message_boxes_read_as_dialogs(program, named):
         check(any(l.startswith(words) for l in labels), f"no label reads {words!r}: {labels}")
         found = [name(b) for b in find_all(box, "push button", only_showing=True)]
         check(found == buttons, f"buttons {found}, expected {buttons}")
+        # The message labels the button the box opens on (its first), and
+        # nothing else in the box is related to anything.
+        message = next(l for l in labels if l.startswith(words))
+        relations = sorted((name(acc), *r) for acc in walk(box) for r in related(acc))
+        expected = sorted([(message, "label-for", buttons[0]), (buttons[0], "labelled-by", message)])
+        check(relations == expected, f"relations in the box {relations}, expected {expected}")
         press(box, "push button", answer)
         no_dialog(program)
     close_program(program, named)

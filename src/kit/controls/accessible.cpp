@@ -14,7 +14,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return nullptr;
     using namespace accessibility;
     for (auto make : {MakeSimpleAccessible, MakeTabListAccessible, MakeGridAccessible, MakeItemListAccessible,
-                      MakeTextAccessible, MakeMemoAccessible})
+                      MakeTextAccessible, MakeMemoAccessible, MakeMessageBoxAccessible})
         if (QAccessibleInterface* made = make(object))
             return made;
     return nullptr;

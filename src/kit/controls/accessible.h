@@ -42,8 +42,9 @@ void AnnounceSoon(QObject* object, QAccessible::Event change = QAccessible::Name
 // focus once the box has handled it; a box entered by Tab has selected its
 // text by then. A screen reader that hears of the caret first takes the box
 // for the one it is in already and never says its label. Called as `box`
-// takes the focus, this holds what it says of its caret and selection until
-// Qt has told of the focus, and then tells it as it is then.
+// takes the focus, this holds what it, or a text part that has it take its
+// focus (a combo box's), says of caret and selection until Qt has told of the
+// focus, and then tells it as it is then.
 void HoldCaretUntilFocus(QWidget* box);
 
 // Whether anyone listens: a screen reader, or a test's sink (below).

@@ -225,6 +225,8 @@ QAccessibleInterface* MakeItemListAccessible(QObject* object);
 QAccessibleInterface* MakeTextAccessible(QObject* object);
 // Multi-line text boxes:
 QAccessibleInterface* MakeMemoAccessible(QObject* object);
+// The labels and buttons of message boxes:
+QAccessibleInterface* MakeMessageBoxAccessible(QObject* object);
 
 // What Qt's bridge to AT-SPI leaves unsaid, said on its own connection: an
 // object event `member` (StateChanged, SelectionChanged) with its detail.

@@ -189,12 +189,28 @@ private:
 // ---- The focus told before the caret -----------------------------------------
 
 // Between a box's taking the focus and Qt's word of it, every accessibility
-// event passes through here; the box's caret and selection events wait.
+// event passes through here; the caret and selection events of the box, or
+// of its text part (a combo box's, which hands the focus on to it), wait.
 struct CaretHold {
+    struct Held {
+        QPointer<QObject> source;  // the box or its text part
+        QAccessible::Event kind;
+        bool operator==(const Held&) const = default;
+    };
     QPointer<QWidget> box;
-    std::vector<QAccessible::Event> held;  // in the order they came
+    std::vector<Held> held;  // in the order they came
     QAccessible::UpdateHandler previous = nullptr;
     bool active = false;
+
+    // The box itself, or a part of it that has the box take its focus.
+    bool isOfBox(const QObject* object) const
+    {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        for (; widget && box; widget = widget->focusProxy())
+            if (widget == box)
+                return true;
+        return false;
+    }
 };
 
 CaretHold& Hold()
@@ -225,22 +241,21 @@ void ReleaseHold()
         return;
     hold.active = false;
     QAccessible::installUpdateHandler(hold.previous);
-    const std::vector<QAccessible::Event> held = std::exchange(hold.held, {});
-    QWidget* box = hold.box;
-    QAccessibleInterface* iface = box ? QAccessible::queryAccessibleInterface(box) : nullptr;
-    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
-    if (!text)
-        return;
+    const std::vector<CaretHold::Held> held = std::exchange(hold.held, {});
     // Told as they are now, which is what the events said by the end.
-    for (QAccessible::Event kind : held) {
+    for (const auto& [source, kind] : held) {
+        QAccessibleInterface* iface = source ? QAccessible::queryAccessibleInterface(source) : nullptr;
+        QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+        if (!text)
+            continue;
         if (kind == QAccessible::TextSelectionChanged) {
             int start = 0, end = 0;
             text->selection(0, &start, &end);
-            QAccessibleTextSelectionEvent event(box, start, end);
+            QAccessibleTextSelectionEvent event(source, start, end);
             event.setCursorPosition(text->cursorPosition());
             QAccessible::updateAccessibility(&event);
         } else {
-            QAccessibleTextCursorEvent event(box, text->cursorPosition());
+            QAccessibleTextCursorEvent event(source, text->cursorPosition());
             QAccessible::updateAccessibility(&event);
         }
     }
@@ -250,14 +265,15 @@ void HoldingHandler(QAccessibleEvent* event)
 {
     CaretHold& hold = Hold();
     const QAccessible::Event kind = event->type();
-    if (event->object() && event->object() == hold.box &&
+    if (hold.isOfBox(event->object()) &&
         (kind == QAccessible::TextCaretMoved || kind == QAccessible::TextSelectionChanged)) {
-        if (std::find(hold.held.begin(), hold.held.end(), kind) == hold.held.end())
-            hold.held.push_back(kind);
+        const CaretHold::Held seen{event->object(), kind};
+        if (std::find(hold.held.begin(), hold.held.end(), seen) == hold.held.end())
+            hold.held.push_back(seen);
         return;
     }
     PassOn(event);
-    if (kind == QAccessible::Focus && event->object() == hold.box)
+    if (kind == QAccessible::Focus && hold.isOfBox(event->object()))
         ReleaseHold();
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyleOptionComboBox>
 
+#include "kit/controls/accessible.h"
 #include "kit/window/colors.h"
 #include "kit/text/fonts.h"
 #include "kit/controls/listbox.h"
@@ -99,6 +100,15 @@ void ComboBox::appendItems(const QStringList& items)
         edit->setSelection(selStart == cursor ? selStart + selLength : selStart, selStart == cursor ? -selLength : selLength);
     else
         edit->setCursorPosition(cursor);
+}
+
+void ComboBox::focusInEvent(QFocusEvent* event)
+{
+    // The box hands the focus on to its text part, which selects its text
+    // before Qt says the box has the focus: assistive technology is to hear
+    // of the focus first.
+    HoldCaretUntilFocus(this);
+    QComboBox::focusInEvent(event);
 }
 
 void ComboBox::keyPressEvent(QKeyEvent* event)

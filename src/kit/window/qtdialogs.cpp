@@ -130,17 +130,6 @@ int QtDialogs::run(QMessageBox& box)
 {
     const ReturnTo opener;
     box.adjustSize();
-    // The button that takes the focus when the box opens carries the message
-    // as its description, so a screen reader speaks the message with it.
-    // Reading the box's own text relies on the reader learning of the box
-    // before the focus reaches the button; one that is behind (handling a
-    // click of its own late, say) takes the box in silently and says only
-    // the button.
-    QAbstractButton* focused = box.defaultButton();
-    if (!focused)
-        focused = box.buttons().value(0);
-    if (focused)
-        focused->setAccessibleDescription(box.text());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));

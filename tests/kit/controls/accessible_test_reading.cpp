@@ -1,10 +1,14 @@
 // What a screen reader hears of the kit's controls as they change: edit boxes
-// entered by Tab, widgets coming into view and going out of it, a tab chosen.
+// entered by Tab, widgets coming into view and going out of it, a tab chosen;
+// and how it reads a message box, built while it listens.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -165,35 +169,57 @@ TEST_F(Reading, AnEditBoxAnswersItsWordsAndCharacters)
 
 // Tab into a box selects its text before Qt says the box has the focus; a
 // screen reader that hears of the selection first never says the box's label.
+// A combo box hands the focus on to its text part, which selects its text.
 TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
 {
     auto* first = new kit::Edit(&window);
     first->setGeometry(0, 0, 100, 20);
     auto* second = new kit::Edit(&window);
     second->setGeometry(0, 30, 100, 20);
+    auto* combo = new kit::ComboBox(&window);
+    combo->setGeometry(0, 60, 200, 21);
+    combo->appendItems({QString::fromUtf8("Pomalá"), QString::fromUtf8("Normální")});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    for (const QString& value : {QString("255"), QString()}) {
-        SCOPED_TRACE(value.toStdString());
-        second->setText(value);
-        first->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(first->hasFocus());
+    struct Case {
+        const char* what;
+        QWidget* from;     // Tab is pressed here
+        QWidget* box;      // the box Tab brings the focus to
+        QLineEdit* text;   // the box's text
+        QString value;
+    };
+    const Case cases[] = {
+        {"an edit box", first, second, second, "255"},
+        {"an empty edit box", first, second, second, ""},
+        {"a combo box", second, combo, combo->lineEdit(), QString::fromUtf8("Normální")},
+        {"an empty combo box", second, combo, combo->lineEdit(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.text->setText(c.value);
+        c.from->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(c.from->hasFocus());
         Bridge bridge;
-        QTest::keyClick(first, Qt::Key_Tab);
-        ASSERT_TRUE(second->hasFocus());
-        const auto told = Bridge::about(
-            second, {QAccessible::Focus, QAccessible::TextCaretMoved, QAccessible::TextSelectionChanged});
+        QTest::keyClick(c.from, Qt::Key_Tab);
+        ASSERT_TRUE(c.box->hasFocus());
+        // The box's focus, and its text's caret and selection, in order.
+        std::vector<QAccessible::Event> told;
+        for (const Heard& e : Bridge::heard())
+            if ((e.object == c.box && e.type == QAccessible::Focus) ||
+                (e.object == c.text && (e.type == QAccessible::TextCaretMoved ||
+                                        e.type == QAccessible::TextSelectionChanged)))
+                told.push_back(e.type);
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), QAccessible::Focus) << "heard " << told.size() << " events, first " << told.front();
         EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 1);
-        if (!value.isEmpty()) {
+        if (!c.value.isEmpty()) {
             EXPECT_NE(std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged), told.end())
                 << "the selection is still told, after the focus";
         }
-        EXPECT_EQ(second->selectedText(), value) << "the box selects as it always did";
+        EXPECT_EQ(c.text->selectedText(), c.value) << "the box selects as it always did";
     }
 }
 
@@ -323,6 +349,63 @@ TEST_F(Reading, AChosenTabIsTold)
     for (const Heard& e : Bridge::heard())
         EXPECT_NE(e.type, QAccessible::Focus);
     EXPECT_TRUE(box->hasFocus());
+}
+
+// A message box's message labels the button the box opens on and nothing
+// else: a screen reader that heard the box open says the box by its title and
+// the message with the focused button, one that took the box in late says the
+// focused button and the message; the message is said once either way. The
+// boxes are built while the bridge is on, as the program's are while a screen
+// reader runs.
+TEST_F(Reading, AMessageBoxsMessageLabelsTheButtonItOpensOn)
+{
+    Bridge bridge;
+    using Box = QMessageBox;
+    struct Case {
+        Box::Icon icon;
+        Box::StandardButtons buttons;
+        Box::StandardButton chosen;  // the default button set, if any
+        Box::StandardButton opening;
+    };
+    const Case cases[] = {
+        {Box::NoIcon, Box::Ok, Box::NoButton, Box::Ok},
+        {Box::Critical, Box::Ok, Box::NoButton, Box::Ok},
+        {Box::Question, Box::Yes | Box::No, Box::Yes, Box::Yes},
+        {Box::Question, Box::Yes | Box::No, Box::No, Box::No},
+    };
+    const QString message = QString::fromUtf8("Operace může trvat více než 2 minuty.\nChcete pokračovat?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        Box box(c.icon, "Orvex Tessaro", message, c.buttons);
+        if (c.chosen != Box::NoButton)
+            box.setDefaultButton(c.chosen);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QAbstractButton* opening = box.button(c.opening);
+        ASSERT_EQ(box.focusWidget(), opening) << "the box opens on the button its message labels";
+
+        // Every relation in the box, as "from -relation-> to".
+        QStringList relations;
+        QString buttonName;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            for (const auto& [other, relation] : node->relations(QAccessible::AllRelations))
+                relations << node->text(QAccessible::Name) + (relation == QAccessible::Label ? " -labelled by-> "
+                                                              : relation == QAccessible::Labelled ? " -labels-> "
+                                                                                                  : " -other-> ") +
+                                 other->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(Of(&box));
+        const QString name = Of(opening)->text(QAccessible::Name);
+        EXPECT_EQ(name, opening->text().remove('&'));
+        EXPECT_EQ(relations, QStringList({message + " -labels-> " + name, name + " -labelled by-> " + message}))
+            << relations.join("\n").toStdString();
+        EXPECT_EQ(Of(opening)->role(), QAccessible::Button);
+        EXPECT_TRUE(Of(opening)->state().focused);
+        EXPECT_TRUE(Of(opening)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(Of(opening)->text(QAccessible::Description).isEmpty()) << "the message is not said again";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -67,8 +66,6 @@ TEST(QtDialogs, ConfirmDefaultsToYesAndEscapeMeansNo)
     QString title;
     OnModalBox([&](QMessageBox* box) {
         title = box->windowTitle();
-        EXPECT_EQ(box->defaultButton()->accessibleDescription(), "Really?");
-        EXPECT_EQ(box->button(QMessageBox::No)->accessibleDescription(), "");
         QTest::keyClick(box, Qt::Key_Return);
     });
     EXPECT_TRUE(dialogs.Confirm("Really?"));
@@ -90,12 +87,6 @@ TEST(QtDialogs, TitlesIconsAndTexts)
     } seen;
     auto record = [&](QMessageBox* box) {
         seen = {box->windowTitle(), box->text(), box->icon()};
-        // The button the box opens on carries the message for a screen reader.
-        QStringList described;
-        for (QAbstractButton* button : box->buttons())
-            if (!button->accessibleDescription().isEmpty())
-                described << button->text() + ": " + button->accessibleDescription();
-        EXPECT_EQ(described, QStringList{box->buttons().value(0)->text() + ": " + box->text()});
         box->accept();
     };
 
