@@ -28,6 +28,7 @@ void InstallAccessibility()
     installed = true;
     QAccessible::installFactory(&Factory);
     accessibility::WatchVisibility();
+    accessibility::FilterBridgeRequests();
 }
 
 }  // namespace kit

@@ -4,7 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QEvent>
+#include <QPointer>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include "kit/controls/accessible.h"
@@ -42,7 +45,130 @@ public:
     }
 };
 
+// Where Qt's bridge serves every accessible object of the program: one D-Bus
+// object for the whole tree below this path.
+const QString kAccessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
+
+// AT-SPI's coordinate type for a window's own coordinates.
+constexpr uint kWindowCoordinates = 1;
+
+// The window a range's place is told relative to, as Qt's bridge finds it:
+// the nearest object of the window role that holds it; with none (a bare
+// widget shown as a window), the place stays on the screen's coordinates.
+QAccessibleInterface* WindowOf(QAccessibleInterface* iface)
+{
+    while (iface && iface->role() != QAccessible::Window)
+        iface = iface->parent();
+    return iface;
+}
+
+// Qt's bridge answers a request for the extents of a range of text by asking
+// the text for the place of each character in it and uniting them: for the
+// whole of a translation's output, sixty million calls and half a second with
+// the program frozen, however little each call does. This object takes the
+// bridge's place on the accessibility connection. It answers that request
+// itself for the kit's text boxes, which ask only for the characters that
+// have a place, and hands every other message, and every other object's, to
+// the bridge as it came. The answer is the bridge's to the pixel: the same
+// union, the same translation to window coordinates, the same answer for an
+// empty range, the character at the range's end included as the bridge
+// includes it.
+class BridgeFilter : public QDBusVirtualObject {
+public:
+    BridgeFilter(QDBusVirtualObject* bridge, QObject* parent) : QDBusVirtualObject(parent), bridge_(bridge) {}
+
+    QDBusVirtualObject* bridge() const { return bridge_; }
+
+    QString introspect(const QString& path) const override { return bridge_ ? bridge_->introspect(path) : QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (answerRangeExtents(message, connection))
+            return true;
+        return bridge_ && bridge_->handleMessage(message, connection);
+    }
+
+private:
+    static bool answerRangeExtents(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetRangeExtents" ||
+            message.interface() != u"org.a11y.atspi.Text" || message.signature() != u"iiu")
+            return false;
+        const QString prefix = kAccessiblePath + QLatin1Char('/');
+        if (!message.path().startsWith(prefix))
+            return false;
+        bool isNumber = false;
+        const QAccessible::Id id = QStringView(message.path()).mid(prefix.size()).toUInt(&isNumber);
+        QAccessibleInterface* iface = isNumber ? QAccessible::accessibleInterface(id) : nullptr;
+        const auto* box = iface && iface->isValid() ? dynamic_cast<const TextBoxAccessible*>(iface) : nullptr;
+        if (!box)
+            return false;
+        const QList<QVariant> arguments = message.arguments();
+        const int start = arguments.at(0).toInt();
+        int end = arguments.at(1).toInt();
+        const uint coordinates = arguments.at(2).toUInt();
+        if (end == -1)
+            end = box->characterCount();
+        QVariantList extents{-1, -1, 0, 0};
+        if (end > start) {
+            QRect place = box->rangeRect(start, end);
+            if (coordinates == kWindowCoordinates) {
+                if (QAccessibleInterface* window = WindowOf(iface))
+                    place.translate(-window->rect().topLeft());
+            }
+            extents = {place.x(), place.y(), place.width(), place.height()};
+        }
+        connection.send(message.createReply(extents));
+        return true;
+    }
+
+    QPointer<QDBusVirtualObject> bridge_;
+};
+
+// Puts the filter in front of the bridge once the bridge has put itself on
+// the connection; nothing if it is there already or the bridge is not.
+void TakeBridgePlace()
+{
+    QDBusConnection bus = BridgeConnection();
+    if (!bus.isConnected())
+        return;
+    QObject* registered = bus.objectRegisteredAt(kAccessiblePath);
+    auto* bridge = qobject_cast<QDBusVirtualObject*>(registered);
+    if (!bridge || dynamic_cast<BridgeFilter*>(bridge))
+        return;
+    auto* filter = new BridgeFilter(bridge, qApp);
+    bus.unregisterObject(kAccessiblePath);
+    if (!bus.registerVirtualObject(kAccessiblePath, filter, QDBusConnection::SubPath)) {
+        bus.registerVirtualObject(kAccessiblePath, bridge, QDBusConnection::SubPath);
+        delete filter;
+    }
+}
+
+// Qt's bridge is made, and puts itself on the connection, right after it
+// tells that accessibility is on: the filter follows on the next turn of the
+// event loop, before any request can reach the bridge through the loop. A
+// screen reader that goes and comes back finds the filter still in place.
+class BridgeWatcher : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active && qApp)
+            QMetaObject::invokeMethod(qApp, &TakeBridgePlace, Qt::QueuedConnection);
+    }
+};
+
 }  // namespace
+
+void FilterBridgeRequests()
+{
+    static BridgeWatcher* watcher = nullptr;
+    if (watcher || !qApp)
+        return;
+    watcher = new BridgeWatcher;
+    QAccessible::installActivationObserver(watcher);
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(qApp, &TakeBridgePlace, Qt::QueuedConnection);
+}
 
 bool SendBusEvent(QAccessibleInterface* iface, const char* member, const QString& detail, int detail1)
 {
