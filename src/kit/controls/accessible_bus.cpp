@@ -1,7 +1,9 @@
 #include "kit/controls/accessible_parts.h"
 
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -13,8 +15,38 @@
 #include "kit/controls/accessible.h"
 
 namespace kit::accessibility {
+namespace {
+// A stretch of text as AT-SPI lists them: its ends, its text, and a value.
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    QString text;
+    QDBusVariant value;
+};
+}  // namespace
+}  // namespace kit::accessibility
+
+Q_DECLARE_METATYPE(kit::accessibility::TextRange)
+
+namespace kit::accessibility {
 
 namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const TextRange& range)
+{
+    argument.beginStructure();
+    argument << range.start << range.end << range.text << range.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, TextRange& range)
+{
+    argument.beginStructure();
+    argument >> range.start >> range.end >> range.text >> range.value;
+    argument.endStructure();
+    return argument;
+}
 
 // The connection Qt's own bridge made to the accessibility bus, found by the
 // name it gave it: an event sent on it comes from this program, as Qt's do.
@@ -68,11 +100,11 @@ QAccessibleInterface* WindowOf(QAccessibleInterface* iface)
 // the program frozen, however little each call does. This object takes the
 // bridge's place on the accessibility connection. It answers that request
 // itself for the kit's text boxes, which ask only for the characters that
-// have a place, and hands every other message, and every other object's, to
-// the bridge as it came. The answer is the bridge's to the pixel: the same
-// union, the same translation to window coordinates, the same answer for an
-// empty range, the character at the range's end included as the bridge
-// includes it.
+// have a place, answers the one request the bridge cannot answer at all, and
+// hands every other message, and every other object's, to the bridge as it
+// came. The extents are the bridge's to the pixel: the same union, the same
+// translation to window coordinates, the same answer for an empty range, the
+// character at the range's end included as the bridge includes it.
 class BridgeFilter : public QDBusVirtualObject {
 public:
     BridgeFilter(QDBusVirtualObject* bridge, QObject* parent) : QDBusVirtualObject(parent), bridge_(bridge) {}
@@ -83,12 +115,31 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        if (answerRangeExtents(message, connection))
+        if (answerRangeExtents(message, connection) || answerBoundedRanges(message, connection))
             return true;
         return bridge_ && bridge_->handleMessage(message, connection);
     }
 
 private:
+    // Qt's bridge means to answer the ranges of text within a rectangle with
+    // none, but cannot put its empty list on the bus: it sends no reply at
+    // all, and the asker waits for its timeout, half a minute. The empty list
+    // goes out here, for every object.
+    static bool answerBoundedRanges(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetBoundedRanges" ||
+            message.interface() != u"org.a11y.atspi.Text" || message.signature() != u"iiiiuuu")
+            return false;
+        static const bool registered = [] {
+            qDBusRegisterMetaType<TextRange>();
+            qDBusRegisterMetaType<QList<TextRange>>();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        connection.send(message.createReply(QVariant::fromValue(QList<TextRange>())));
+        return true;
+    }
+
     static bool answerRangeExtents(const QDBusMessage& message, const QDBusConnection& connection)
     {
         if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetRangeExtents" ||
