@@ -94,15 +94,28 @@ QAccessibleInterface* WindowOf(QAccessibleInterface* iface)
     return iface;
 }
 
+// The object a message is addressed to, by the id in its path as Qt's bridge
+// gives it; none for the application's root or an object gone.
+QAccessibleInterface* InterfaceAt(const QString& path)
+{
+    const QString prefix = kAccessiblePath + QLatin1Char('/');
+    if (!path.startsWith(prefix))
+        return nullptr;
+    bool isNumber = false;
+    const QAccessible::Id id = QStringView(path).mid(prefix.size()).toUInt(&isNumber);
+    QAccessibleInterface* iface = isNumber ? QAccessible::accessibleInterface(id) : nullptr;
+    return iface && iface->isValid() ? iface : nullptr;
+}
+
 // Qt's bridge answers a request for the extents of a range of text by asking
 // the text for the place of each character in it and uniting them: for the
 // whole of a translation's output, sixty million calls and half a second with
 // the program frozen, however little each call does. This object takes the
 // bridge's place on the accessibility connection. It answers that request
 // itself for the kit's text boxes, which ask only for the characters that
-// have a place, answers the one request the bridge cannot answer at all, and
-// hands every other message, and every other object's, to the bridge as it
-// came. The extents are the bridge's to the pixel: the same union, the same
+// have a place; answers the one request the bridge cannot answer at all, and
+// inserts text without the bridge's padding; and hands every other message,
+// and every other object's, to the bridge as it came. The extents are the bridge's to the pixel: the same union, the same
 // translation to window coordinates, the same answer for an empty range, the
 // character at the range's end included as the bridge includes it.
 class BridgeFilter : public QDBusVirtualObject {
@@ -115,7 +128,8 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        if (answerRangeExtents(message, connection) || answerBoundedRanges(message, connection))
+        if (answerRangeExtents(message, connection) || answerBoundedRanges(message, connection) ||
+            answerInsertText(message, connection))
             return true;
         return bridge_ && bridge_->handleMessage(message, connection);
     }
@@ -125,6 +139,29 @@ private:
     // none, but cannot put its empty list on the bus: it sends no reply at
     // all, and the asker waits for its timeout, half a minute. The empty list
     // goes out here, for every object.
+    // A text to insert comes with its length. Qt's bridge sizes the text to
+    // that length whatever it is, padding a short text with null characters:
+    // "xy" given as 1000000 long put a million of them into the box, and the
+    // program froze for a minute laying them out. The text is cut to the
+    // length given here, never lengthened.
+    static bool answerInsertText(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"InsertText" ||
+            message.interface() != u"org.a11y.atspi.EditableText" || message.signature() != u"isi")
+            return false;
+        QAccessibleInterface* iface = InterfaceAt(message.path());
+        QAccessibleEditableTextInterface* editable = iface ? iface->editableTextInterface() : nullptr;
+        if (!editable)
+            return false;
+        const QList<QVariant> arguments = message.arguments();
+        const int position = arguments.at(0).toInt();
+        const QString text = arguments.at(1).toString();
+        const qsizetype length = std::clamp<qsizetype>(arguments.at(2).toInt(), 0, text.size());
+        editable->insertText(position, text.left(length));
+        connection.send(message.createReply(true));
+        return true;
+    }
+
     static bool answerBoundedRanges(const QDBusMessage& message, const QDBusConnection& connection)
     {
         if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetBoundedRanges" ||
@@ -145,13 +182,8 @@ private:
         if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetRangeExtents" ||
             message.interface() != u"org.a11y.atspi.Text" || message.signature() != u"iiu")
             return false;
-        const QString prefix = kAccessiblePath + QLatin1Char('/');
-        if (!message.path().startsWith(prefix))
-            return false;
-        bool isNumber = false;
-        const QAccessible::Id id = QStringView(message.path()).mid(prefix.size()).toUInt(&isNumber);
-        QAccessibleInterface* iface = isNumber ? QAccessible::accessibleInterface(id) : nullptr;
-        const auto* box = iface && iface->isValid() ? dynamic_cast<const TextBoxAccessible*>(iface) : nullptr;
+        QAccessibleInterface* iface = InterfaceAt(message.path());
+        const auto* box = dynamic_cast<const TextBoxAccessible*>(iface);
         if (!box)
             return false;
         const QList<QVariant> arguments = message.arguments();

@@ -1,8 +1,10 @@
-// The place of a range of a text box's characters, asked over the
-// accessibility bus as a screen reader asks for it: the program answers it
-// itself for its boxes, and must answer exactly what Qt's bridge answers,
-// which unites the places of the characters one by one. The reference here is
-// that loop made of Qt's own answers for each character.
+// Requests to the text boxes over the accessibility bus that the program
+// answers in front of Qt's bridge, made as a screen reader makes them. The
+// place of a range of characters must be exactly what Qt's bridge answers,
+// which unites the places of the characters one by one: the reference here is
+// that loop made of Qt's own answers for each character. A text inserted is
+// the one given, cut to its length; the ranges of text in a rectangle are
+// answered at all.
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
@@ -38,11 +40,24 @@ public:
 
     bool connected() const { return bus_->isConnected(); }
 
+    // The place a request for one is answered with.
     QRect ask(QAccessibleInterface* iface, const char* member, const QVariantList& arguments) const
+    {
+        const QDBusMessage reply = call(iface, "org.a11y.atspi.Text", member, arguments);
+        const QVariantList values = reply.arguments();
+        if (values.size() != 4) {
+            ADD_FAILURE() << member << " answered " << values.size() << " values";
+            return {};
+        }
+        return QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
+    }
+
+    QDBusMessage call(QAccessibleInterface* iface, const char* interface, const char* member,
+                      const QVariantList& arguments) const
     {
         QDBusMessage call = QDBusMessage::createMethodCall(
             QDBusConnection("a11y").baseService(), kAccessiblePath + '/' + QString::number(QAccessible::uniqueId(iface)),
-            "org.a11y.atspi.Text", member);
+            interface, member);
         call.setArguments(arguments);
         // The reply, or the error the bus gives when none comes in time, wakes
         // the loop through the watcher.
@@ -54,12 +69,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const QDBusMessage reply = pending.reply();
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << member << " " << reply.errorMessage().toStdString();
-        const QVariantList values = reply.arguments();
-        if (values.size() != 4) {
-            ADD_FAILURE() << member << " answered " << values.size() << " values";
-            return {};
-        }
-        return QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
+        return reply;
     }
 
 private:
@@ -89,15 +99,20 @@ std::string Show(const QRect& r)
            std::to_string(r.height());
 }
 
-TEST(RangeExtents, AreQtsOwnOnSmallTextsForEveryRangeAndCoordinates)
+// The bridge on, and the program's own object taking the requests in front of it.
+void WaitForTheBridge()
 {
     kit::InstallAccessibility();
     ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000)) << "no accessibility bus";
-    // The program's own object takes the requests in front of Qt's bridge.
     ASSERT_TRUE(QTest::qWaitFor([] {
         QObject* serving = QDBusConnection("a11y").objectRegisteredAt(kAccessiblePath);
         return serving && qstrcmp(serving->metaObject()->className(), "AtSpiAdaptor") != 0;
     })) << "Qt's bridge still answers on its own";
+}
+
+TEST(RangeExtents, AreQtsOwnOnSmallTextsForEveryRangeAndCoordinates)
+{
+    WaitForTheBridge();
     Reader reader;
     ASSERT_TRUE(reader.connected());
 
@@ -149,6 +164,54 @@ TEST(RangeExtents, AreQtsOwnOnSmallTextsForEveryRangeAndCoordinates)
             }
         }
     }
+}
+
+// Qt's bridge pads a text shorter than the length given with null characters.
+TEST(BusEdits, AnInsertedTextIsTheOneGivenCutToItsLength)
+{
+    WaitForTheBridge();
+    Reader reader;
+    QWidget window;
+    auto* edit = new kit::Edit(&window);
+    auto* memo = new kit::Memo(&window);
+    memo->move(0, 40);
+    window.show();
+    struct Case {
+        QString text;
+        int length;
+        QString inserted;
+    };
+    const Case cases[] = {
+        {"xy", 2, "xy"}, {"xy", 4, "xy"}, {"xy", 1000000, "xy"}, {"Ahoj", 2, "Ah"}, {"xy", 0, ""}, {"xy", -1, ""},
+    };
+    for (QWidget* box : {static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(box->metaObject()->className() + (" given " + c.text.toStdString() + " as " +
+                                                          std::to_string(c.length) + " long"));
+            iface->editableTextInterface()->replaceText(0, iface->textInterface()->characterCount(), "|");
+            const QDBusMessage reply =
+                reader.call(iface, "org.a11y.atspi.EditableText", "InsertText", {0, c.text, c.length});
+            EXPECT_EQ(reply.arguments().value(0).toBool(), true);
+            EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), c.inserted + "|");
+        }
+    }
+}
+
+// Qt's bridge means to answer with none, but sends no reply at all: the
+// asker waits out its timeout.
+TEST(BusEdits, TheRangesOfTextInARectangleAreAnsweredWithNone)
+{
+    WaitForTheBridge();
+    Reader reader;
+    QWidget window;
+    auto* memo = new kit::Memo(&window);
+    memo->setPlainText("Ahoj sv\u011bte");
+    window.show();
+    const QDBusMessage reply = reader.call(QAccessible::queryAccessibleInterface(memo), "org.a11y.atspi.Text",
+                                           "GetBoundedRanges", {0, 0, 400, 300, 0u, 0u, 0u});
+    EXPECT_EQ(reply.signature(), "a(iisv)");
+    EXPECT_EQ(reply.arguments().size(), 1);
 }
 
 }  // namespace
