@@ -113,16 +113,15 @@ QAccessibleInterface* InterfaceAt(const QString& path)
 // the program frozen, however little each call does. This object takes the
 // bridge's place on the accessibility connection. It answers that request
 // itself for the kit's text boxes, which ask only for the characters that
-// have a place; answers the one request the bridge cannot answer at all, and
+// have a place; answers the one request the bridge cannot answer at all;
 // inserts text without the bridge's padding; and hands every other message,
-// and every other object's, to the bridge as it came. The extents are the bridge's to the pixel: the same union, the same
-// translation to window coordinates, the same answer for an empty range, the
-// character at the range's end included as the bridge includes it.
+// and every other object's, to the bridge as it came. The extents are the
+// bridge's to the pixel: the same union, the same translation to window
+// coordinates, the same answer for an empty range, the character at the
+// range's end included as the bridge includes it.
 class BridgeFilter : public QDBusVirtualObject {
 public:
     BridgeFilter(QDBusVirtualObject* bridge, QObject* parent) : QDBusVirtualObject(parent), bridge_(bridge) {}
-
-    QDBusVirtualObject* bridge() const { return bridge_; }
 
     QString introspect(const QString& path) const override { return bridge_ ? bridge_->introspect(path) : QString(); }
 
@@ -135,10 +134,6 @@ public:
     }
 
 private:
-    // Qt's bridge means to answer the ranges of text within a rectangle with
-    // none, but cannot put its empty list on the bus: it sends no reply at
-    // all, and the asker waits for its timeout, half a minute. The empty list
-    // goes out here, for every object.
     // A text to insert comes with its length. Qt's bridge sizes the text to
     // that length whatever it is, padding a short text with null characters:
     // "xy" given as 1000000 long put a million of them into the box, and the
@@ -162,6 +157,10 @@ private:
         return true;
     }
 
+    // Qt's bridge means to answer the ranges of text within a rectangle with
+    // none, but cannot put its empty list on the bus: it sends no reply at
+    // all, and the asker waits out its timeout. The empty list goes out here,
+    // for every object.
     static bool answerBoundedRanges(const QDBusMessage& message, const QDBusConnection& connection)
     {
         if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetBoundedRanges" ||
@@ -229,8 +228,9 @@ void TakeBridgePlace()
 
 // Qt's bridge is made, and puts itself on the connection, right after it
 // tells that accessibility is on: the filter follows on the next turn of the
-// event loop, before any request can reach the bridge through the loop. A
-// screen reader that goes and comes back finds the filter still in place.
+// event loop (a request that came before it is the bridge's, answered as
+// ever). A screen reader that goes and comes back finds the filter still in
+// place.
 class BridgeWatcher : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
@@ -249,8 +249,15 @@ void FilterBridgeRequests()
         return;
     watcher = new BridgeWatcher;
     QAccessible::installActivationObserver(watcher);
-    if (QAccessible::isActive())
-        QMetaObject::invokeMethod(qApp, &TakeBridgePlace, Qt::QueuedConnection);
+    // A bridge already on is found once the event loop turns: asking now
+    // would bring the bridge, and Qt's D-Bus thread with it, up before the
+    // program is ready for another thread.
+    QMetaObject::invokeMethod(
+        qApp, [] {
+            if (QAccessible::isActive())
+                TakeBridgePlace();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SendBusEvent(QAccessibleInterface* iface, const char* member, const QString& detail, int detail1)

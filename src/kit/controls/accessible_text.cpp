@@ -168,21 +168,22 @@ public:
         edit()->setCursorPosition(start);
     }
 
-    // Editable text: what a typed change does, short of typing.
+    // Editable text: what a typed change does, short of typing. An offset past
+    // the end is the end: a string would be padded with blanks up to it.
     void deleteText(int start, int end) override
     {
         if (!edit()->isReadOnly())
-            edit()->setText(edit()->text().remove(start, end - start));
+            edit()->setText(edit()->text().remove(clamp(start), clamp(end) - clamp(start)));
     }
     void insertText(int offset, const QString& text) override
     {
         if (!edit()->isReadOnly())
-            edit()->setText(edit()->text().insert(offset, text));
+            edit()->setText(edit()->text().insert(clamp(offset), text));
     }
     void replaceText(int start, int end, const QString& text) override
     {
         if (!edit()->isReadOnly())
-            edit()->setText(edit()->text().replace(start, end - start, text));
+            edit()->setText(edit()->text().replace(clamp(start), std::max(0, clamp(end) - clamp(start)), text));
     }
 
 private:
@@ -212,6 +213,7 @@ private:
     mutable Places places_;
 
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+    int clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
     // -1 is the end of the text, -2 the caret.
     int resolve(int offset) const { return offset == -1 ? characterCount() : offset == -2 ? cursorPosition() : offset; }
 };

@@ -166,7 +166,8 @@ TEST(RangeExtents, AreQtsOwnOnSmallTextsForEveryRangeAndCoordinates)
     }
 }
 
-// Qt's bridge pads a text shorter than the length given with null characters.
+// Qt's bridge pads a text shorter than the length given with null characters;
+// a string, a position past its end with blanks.
 TEST(BusEdits, AnInsertedTextIsTheOneGivenCutToItsLength)
 {
     WaitForTheBridge();
@@ -179,21 +180,25 @@ TEST(BusEdits, AnInsertedTextIsTheOneGivenCutToItsLength)
     struct Case {
         QString text;
         int length;
-        QString inserted;
+        int position;
+        QString result;
     };
+    // Into "|": a position past the end is the end.
     const Case cases[] = {
-        {"xy", 2, "xy"}, {"xy", 4, "xy"}, {"xy", 1000000, "xy"}, {"Ahoj", 2, "Ah"}, {"xy", 0, ""}, {"xy", -1, ""},
+        {"xy", 2, 0, "xy|"},     {"xy", 4, 0, "xy|"},         {"xy", 1000000, 0, "xy|"}, {"Ahoj", 2, 0, "Ah|"},
+        {"xy", 0, 0, "|"},       {"xy", -1, 0, "|"},          {"xy", 2, 1, "|xy"},       {"xy", 2, 2000000000, "|xy"},
     };
     for (QWidget* box : {static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
         for (const Case& c : cases) {
             SCOPED_TRACE(box->metaObject()->className() + (" given " + c.text.toStdString() + " as " +
-                                                          std::to_string(c.length) + " long"));
+                                                          std::to_string(c.length) + " long at " +
+                                                          std::to_string(c.position)));
             iface->editableTextInterface()->replaceText(0, iface->textInterface()->characterCount(), "|");
             const QDBusMessage reply =
-                reader.call(iface, "org.a11y.atspi.EditableText", "InsertText", {0, c.text, c.length});
+                reader.call(iface, "org.a11y.atspi.EditableText", "InsertText", {c.position, c.text, c.length});
             EXPECT_EQ(reply.arguments().value(0).toBool(), true);
-            EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), c.inserted + "|");
+            EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), c.result);
         }
     }
 }
