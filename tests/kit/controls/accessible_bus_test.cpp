@@ -8,7 +8,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -16,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "kit/controls/accessible.h"
@@ -32,11 +32,13 @@ class Reader {
 public:
     Reader()
     {
-        QDBusInterface launcher("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", QDBusConnection::sessionBus());
-        const QDBusReply<QString> address = launcher.call("GetAddress");
-        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address.value(), "range-reader"));
+        // Asked by a bare message: an interface object would keep what it
+        // learns of the launcher to the end of the run, never freed.
+        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address.value(), "reader"));
     }
-    ~Reader() { QDBusConnection::disconnectFromBus("range-reader"); }
+    ~Reader() { QDBusConnection::disconnectFromBus("reader"); }
 
     bool connected() const { return bus_->isConnected(); }
 
