@@ -15,8 +15,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/controls/accessible.h"
 #include "kit/controls/edit.h"
@@ -219,6 +221,45 @@ TEST(BusEdits, TheRangesOfTextInARectangleAreAnsweredWithNone)
                                            "GetBoundedRanges", {0, 0, 400, 300, 0u, 0u, 0u});
     EXPECT_EQ(reply.signature(), "a(iisv)");
     EXPECT_EQ(reply.arguments().size(), 1);
+}
+
+// An edit box places the characters it shows where it draws them, by the
+// caret, and no others: scrolled to either end, one stretch of the text.
+// What it has drawn counts: it scrolls its text as it draws it.
+TEST(EditPlaces, OnlyTheShownCharactersHaveAPlaceWhereTheBoxDrawsThem)
+{
+    kit::InstallAccessibility();
+    QWidget window;
+    auto* edit = new kit::Edit(&window);
+    edit->setGeometry(10, 10, 120, 22);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setText(QString("Ahoj sv\u011bte ").repeated(20));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    const int n = text->characterCount();
+    const QRect box(edit->mapToGlobal(edit->contentsRect().topLeft()), edit->contentsRect().size());
+    for (int caret : {n, 0}) {
+        SCOPED_TRACE("caret at " + std::to_string(caret));
+        edit->setCursorPosition(caret);
+        edit->repaint();
+        std::vector<int> placed;
+        for (int i = 0; i < n; ++i) {
+            const QRect place = text->characterRect(i);
+            if (place.isEmpty())
+                continue;
+            placed.push_back(i);
+            EXPECT_TRUE(place.intersects(box)) << i;
+        }
+        ASSERT_FALSE(placed.empty());
+        EXPECT_EQ(placed.back() - placed.front() + 1, int(placed.size())) << "one stretch";
+        EXPECT_LT(int(placed.size()), n / 2) << "a box's width of them";
+        // The character beside the caret meets it.
+        const int beside = caret == n ? n - 1 : 0;
+        EXPECT_TRUE(std::find(placed.begin(), placed.end(), beside) != placed.end());
+        const int caretX = edit->mapToGlobal(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+        const QRect place = text->characterRect(beside);
+        EXPECT_NEAR(caret == n ? place.right() + 1 : place.left(), caretX, 2);
+    }
 }
 
 }  // namespace
