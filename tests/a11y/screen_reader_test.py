@@ -526,9 +526,17 @@ def memory_kb(pid):
     return fields["VmRSS"], fields["VmHWM"]
 
 
-def measured(program, what, call):
+# What one request may cost the program at most: it is frozen meanwhile. The
+# program's own bound is 100 ms and 50 MB; the limit read here is generous,
+# for a loaded machine and the bus's round trip.
+REQUEST_LIMIT_MS = 250
+REQUEST_GROWTH_MB = 50
+
+
+def measured(program, what, call, bounded=False):
     """Runs one request through the bus; returns its answer, and prints how long
-    the program took to give it and how much it grew for it."""
+    the program took to give it and how much it grew for it. A bounded request
+    must stay within the limits above."""
     with open(f"/proc/{program.process.pid}/clear_refs", "w") as refs:
         refs.write("5")  # the peak starts again from here
     before, _ = memory_kb(program.process.pid)
@@ -539,8 +547,55 @@ def measured(program, what, call):
         answer = error
     took = time.monotonic() - start
     _, peak = memory_kb(program.process.pid)
-    print(f"  {what}: {took * 1000:.1f} ms, grew {(peak - before) / 1024:.1f} MB")
+    grew = (peak - before) / 1024
+    print(f"  {what}: {took * 1000:.1f} ms, grew {grew:.1f} MB")
+    if bounded:
+        check(took * 1000 <= REQUEST_LIMIT_MS and grew <= REQUEST_GROWTH_MB,
+              f"{what} took {took * 1000:.0f} ms and grew the program {grew:.1f} MB")
     return answer
+
+
+def united(rectangles):
+    """The places of characters united as Qt's bridge unites them: a place of
+    no size is no place; (0, 0, 0, 0) when none has one."""
+    places = [(x, y, x + w, y + h) for x, y, w, h in rectangles if w or h]
+    if not places:
+        return (0, 0, 0, 0)
+    left, top = min(p[0] for p in places), min(p[1] for p in places)
+    right, bottom = max(p[2] for p in places), max(p[3] for p in places)
+    return (left, top, right - left, bottom - top)
+
+
+def inside(inner, outer):
+    return (outer[0] <= inner[0] and outer[1] <= inner[1] and inner[0] + inner[2] <= outer[0] + outer[2]
+            and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+def range_extents_in_bounds(box, label, program):
+    """The place of a range of a large box's characters, within the bound: the
+    whole text and a range in the middle, on the screen and in the window. The
+    whole text's place is that of the characters the box shows: from the box's
+    top, across no more than its width, and holding each shown character's
+    place."""
+    text_of = box.queryText()
+    middle = text_of.characterCount // 2
+    first = None
+    for coords, kind in [(pyatspi.DESKTOP_COORDS, "screen"), (pyatspi.WINDOW_COORDS, "window")]:
+        whole = measured(program, f"GetRangeExtents(0, -1) in {kind} coordinates",
+                         lambda: text_of.getRangeExtents(0, -1, coords), bounded=True)
+        measured(program, f"GetRangeExtents(middle, middle + 1000) in {kind} coordinates",
+                 lambda: text_of.getRangeExtents(middle, middle + 1000, coords), bounded=True)
+        extents = box.queryComponent().getExtents(coords)
+        check(whole[2] > 0 and whole[3] > 0, f"the {label} box's shown characters have no place: {whole}")
+        # The last row shown may be cut off by the box's bottom edge.
+        check(inside((whole[0], whole[1], whole[2], 1), (extents.x, extents.y, extents.width, extents.height)),
+              f"the {label} box's text lies at {whole}, outside the box at {extents}")
+        if first is None:
+            first = text_of.getOffsetAtPoint(whole[0] + 1, whole[1] + 1, coords)
+            check(first >= 0, f"no character of the {label} box lies at the top left of its text's place {whole}")
+        shown = united(text_of.getCharacterExtents(i, coords) for i in range(first, first + 400))
+        check(inside(shown, whole), f"characters {first}..{first + 400} of the {label} box lie at {shown}, "
+              f"outside its text's place {whole}")
 
 
 def read_large_box(program, box, label):
@@ -578,7 +633,10 @@ def read_large_box(program, box, label):
     left, top, width, height = text_of.getCharacterExtents(at, pyatspi.DESKTOP_COORDS)
     check(left <= x < left + width + 1 and top <= y < top + height,
           f"offset {at} of the {label} box, found at {x},{y}, is placed at {left},{top} {width}x{height}")
-    measured(program, "GetRangeExtents(0, -1)", lambda: text_of.getRangeExtents(0, -1, pyatspi.DESKTOP_COORDS))
+    range_extents_in_bounds(box, label, program)
+    measured(program, "GetBoundedRanges(the box)",
+             lambda: text_of.getBoundedRanges(x - 10, y - 8, 400, 100, pyatspi.DESKTOP_COORDS,
+                                              pyatspi.TEXT_CLIP_BOTH, pyatspi.TEXT_CLIP_BOTH), bounded=True)
     measured(program, "GetSelection(0)", lambda: text_of.getSelection(0))
     measured(program, "GetAttributeRun(middle)", lambda: text_of.getAttributeRun(middle, True))
     measured(program, "GetStringAtOffset(middle, line)",
@@ -622,6 +680,26 @@ def dotlin_large_text_reads_in_bounds(program, named):
     close_program(program, named)
 
 
+def long_edit_box_reads_in_bounds(program, named):
+    """An edit box holding as much as it takes (32767 characters), scrolled to
+    its end: the place of its whole text is found within the bound, inside
+    the box, as are the places of single characters and the one at a point."""
+    open_page(program, "Pixmora", named)
+    box = find(program.app, "text", "Image file:", only_showing=True)
+    typed = ("Ahoj světe " * 3000)[:32767]
+    measured(program, "SetTextContents(32767 characters)", lambda: set_text(box, typed))
+    text_of = box.queryText()
+    wait_for("the long text in the box", lambda: text_of.characterCount == len(typed))
+    range_extents_in_bounds(box, "edit", program)
+    for offset in (0, len(typed) // 2, len(typed) - 1):
+        measured(program, f"GetCharacterExtents({offset})",
+                 lambda: text_of.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS), bounded=True)
+    x, y = box.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)
+    measured(program, "GetOffsetAtPoint", lambda: text_of.getOffsetAtPoint(x + 20, y + 8, pyatspi.DESKTOP_COORDS),
+             bounded=True)
+    close_program(program, named)
+
+
 CASES = {
     "dotlin_translates_through_actions": dotlin_translates_through_actions,
     "message_boxes_read_as_dialogs": message_boxes_read_as_dialogs,
@@ -636,6 +714,7 @@ CASES = {
     "point_finds_the_control_drawn_there": point_finds_the_control_drawn_there,
     "edit_boxes_read_whole": edit_boxes_read_whole,
     "dotlin_large_text_reads_in_bounds": dotlin_large_text_reads_in_bounds,
+    "long_edit_box_reads_in_bounds": long_edit_box_reads_in_bounds,
 }
 
 

@@ -30,6 +30,7 @@ void InstallAccessibility()
     installed = true;
     QAccessible::installFactory(&Factory);
     accessibility::WatchVisibility();
+    accessibility::FilterBridgeRequests();
 }
 
 SessionBusAhead::SessionBusAhead() : thread_([] { QDBusConnection::sessionBus(); }) {}

@@ -144,6 +144,17 @@ public:
             return {};
         return shownCharacterRect(offset);
     }
+    // Only the characters the box shows have a place: a range over the whole
+    // text of a translation asks for a few rows' worth of them, not millions.
+    QRect rangeRect(int first, int last) const override
+    {
+        const Shown& on = shown();
+        QRect united;
+        const int to = std::min(last, on.end - 1);
+        for (int i = std::max(first, on.first); i <= to; ++i)
+            united |= shownCharacterRect(i);
+        return united;
+    }
     int offsetAtPoint(const QPoint& point) const override;
     // As Qt's own plain-text box: the box is not scrolled for a screen reader.
     void scrollToSubstring(int, int) override {}

@@ -210,6 +210,20 @@ public:
             return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+
+    // Where the characters from `first` to `last`, both included, are on
+    // screen: the union of their rectangles, as Qt's bridge to AT-SPI makes it
+    // by asking for each. Characters outside the text have no place and are
+    // not asked for; a box that knows which of its characters it shows asks
+    // only for those.
+    virtual QRect rangeRect(int first, int last) const
+    {
+        QRect united;
+        const int to = std::min(last, characterCount() - 1);
+        for (int i = std::max(first, 0); i <= to; ++i)
+            united |= characterRect(i);
+        return united;
+    }
 };
 
 // The interface of `object` if it is of the maker's kind, else none.
@@ -237,6 +251,10 @@ bool SendBusEvent(QAccessibleInterface* iface, const char* member, const QString
 void AnnounceVisible(QWidget* widget, bool visible);
 // Has every widget that is shown or hidden announce its visible state.
 void WatchVisibility();
+// Has the extents of a range of a text box's characters found by the box
+// itself whenever Qt's bridge to AT-SPI is on, instead of by the bridge's loop
+// over every character of the range.
+void FilterBridgeRequests();
 // The tab chosen in a row of tabs: each tab's selected state, the row's
 // selection, and the chosen tab as where the reader is (it takes no focus).
 void AnnounceTabChosen(QAccessibleInterface* tabs);

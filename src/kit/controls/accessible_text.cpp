@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "kit/controls/accessible.h"
@@ -143,18 +145,21 @@ public:
     {
         return PieceNear(edit()->text(), resolve(offset), 1, kind, start, end);
     }
+    // Only the characters the box shows have a place, as in a multi-line box:
+    // a request for a range of a long text asks for a box's width of them.
     QRect characterRect(int offset) const override
     {
-        const QString all = edit()->text();
-        if (offset < 0 || offset >= all.size())
-            return {};
-        // Measured from the caret, which knows where the text is scrolled to.
-        const QFontMetrics fm(edit()->font());
-        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int cursor = edit()->cursorPosition();
-        const int x = caret.center().x() + fm.horizontalAdvance(all.left(offset)) - fm.horizontalAdvance(all.left(cursor));
-        const QRect local(x, caret.top(), fm.horizontalAdvance(all.mid(offset, 1)), caret.height());
-        return QRect(edit()->mapToGlobal(local.topLeft()), local.size());
+        const Places& at = places();
+        return offset >= at.first && offset < at.end ? at.rect(offset) : QRect();
+    }
+    QRect rangeRect(int first, int last) const override
+    {
+        const Places& at = places();
+        QRect united;
+        const int to = std::min(last, at.end - 1);
+        for (int i = std::max(first, at.first); i <= to; ++i)
+            united |= at.rect(i);
+        return united;
     }
     int offsetAtPoint(const QPoint& point) const override { return edit()->cursorPositionAt(edit()->mapFromGlobal(point)); }
     void scrollToSubstring(int start, int end) override
@@ -163,25 +168,52 @@ public:
         edit()->setCursorPosition(start);
     }
 
-    // Editable text: what a typed change does, short of typing.
+    // Editable text: what a typed change does, short of typing. An offset past
+    // the end is the end: a string would be padded with blanks up to it.
     void deleteText(int start, int end) override
     {
         if (!edit()->isReadOnly())
-            edit()->setText(edit()->text().remove(start, end - start));
+            edit()->setText(edit()->text().remove(clamp(start), clamp(end) - clamp(start)));
     }
     void insertText(int offset, const QString& text) override
     {
         if (!edit()->isReadOnly())
-            edit()->setText(edit()->text().insert(offset, text));
+            edit()->setText(edit()->text().insert(clamp(offset), text));
     }
     void replaceText(int start, int end, const QString& text) override
     {
         if (!edit()->isReadOnly())
-            edit()->setText(edit()->text().replace(start, end - start, text));
+            edit()->setText(edit()->text().replace(clamp(start), std::max(0, clamp(end) - clamp(start)), text));
     }
 
 private:
+    // Where the box draws the characters it shows: the text laid out in one
+    // line in the box's font, as the box lays it out, placed by the caret,
+    // which knows where the text is scrolled to. A screen reader asks for
+    // many characters in a row (Qt's bridge asks for each of a range): what
+    // is found is kept while the box, its text and its caret stay as they are.
+    struct Places {
+        QString text;
+        QFont font;
+        int cursor = -1;
+        QRect caret;
+        QRect inside;   // the box's inner rectangle
+        QPoint origin;  // the box's top left on the screen
+        int first = 0;  // the characters shown
+        int end = 0;
+        std::vector<int> left;  // where each of them starts, in the box
+        std::vector<int> width;
+
+        QRect rect(int offset) const
+        {
+            return QRect(origin + QPoint(left[offset - first], caret.top()), QSize(width[offset - first], caret.height()));
+        }
+    };
+    const Places& places() const;
+    mutable Places places_;
+
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+    int clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
     // -1 is the end of the text, -2 the caret.
     int resolve(int offset) const { return offset == -1 ? characterCount() : offset == -2 ? cursorPosition() : offset; }
 };
@@ -275,6 +307,84 @@ void HoldingHandler(QAccessibleEvent* event)
     PassOn(event);
     if (kind == QAccessible::Focus && hold.isOfBox(event->object()))
         ReleaseHold();
+}
+
+// Text written right to left, or mixed with it, runs both ways along the
+// line: the characters shown are then no single stretch of the text.
+bool RunsOneWay(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+    });
+}
+
+// The first offset from `from` up to `to` for which `before` is false, where
+// it is true up to some offset and false from there on; `to` if none.
+template <class Test>
+int FirstNotBefore(int from, int to, Test before)
+{
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        if (before(middle))
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from;
+}
+
+const EditAccessible::Places& EditAccessible::places() const
+{
+    const QLineEdit* box = edit();
+    const QRect caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint origin = box->mapToGlobal(QPoint(0, 0));
+    const QRect inside = box->contentsRect();
+    Places& at = places_;
+    if (at.cursor == box->cursorPosition() && at.caret == caret && at.origin == origin && at.inside == inside &&
+        at.font == box->font() && at.text == box->text())
+        return at;
+    at.text = box->text();
+    at.font = box->font();
+    at.cursor = box->cursorPosition();
+    at.caret = caret;
+    at.origin = origin;
+    at.inside = inside;
+    QTextLayout layout(at.text, at.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QFontMetrics metrics(at.font);
+    const int n = int(at.text.size());
+    if (!line.isValid()) {
+        at.first = at.end = 0;
+        at.left.clear();
+        at.width.clear();
+        return at;
+    }
+    // The caret's place gives where the text starts in the box.
+    const int start = caret.center().x() - qRound(line.cursorToX(at.cursor));
+    auto left = [&](int i) { return start + qRound(line.cursorToX(i)); };
+    auto width = [&](int i) { return metrics.horizontalAdvance(at.text[i]); };
+    // Along a line that runs one way, the shown characters are found by
+    // halving the text: the first that ends past the box's left edge, the
+    // first that starts at or past its right one.
+    at.first = 0;
+    at.end = n;
+    if (RunsOneWay(at.text)) {
+        at.first = FirstNotBefore(0, n, [&](int i) { return left(i) + width(i) <= inside.left(); });
+        at.end = FirstNotBefore(at.first, n, [&](int i) { return left(i) <= inside.right(); });
+    }
+    at.left.resize(at.end - at.first);
+    at.width.resize(at.end - at.first);
+    for (int i = at.first; i < at.end; ++i) {
+        at.left[i - at.first] = left(i);
+        at.width[i - at.first] = width(i);
+    }
+    return at;
 }
 
 }  // namespace
