@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kit {
 
@@ -30,13 +31,30 @@ FontConfigurationReader& Reader()
     static FontConfigurationReader reader;
     return reader;
 }
+
+constexpr const char* kFontFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
+                                      "/usr/share/wine/fonts/ms_sans_serif.ttf"};
+
+// Set once the reading thread has started; it hands the font files to the
+// font configuration too.
+bool prepared = false;
 }  // namespace
 
 void PrepareFonts()
 {
-    FontConfigurationReader& reader = Reader();
-    if (!reader.thread.joinable())
-        reader.thread = std::thread([] { FcInit(); });
+    if (prepared)
+        return;
+    prepared = true;
+    // The files become the program's own fonts in the configuration, which Qt
+    // lists with the system's when it first needs a font: reading them is
+    // part of the work done ahead.
+    Reader().thread = std::thread([] {
+        FcInit();
+        for (const char* path : kFontFiles) {
+            if (access(path, R_OK) == 0)
+                FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path));
+        }
+    });
 }
 
 void RegisterFonts()
@@ -46,10 +64,14 @@ void RegisterFonts()
         return;
     done = true;
     Reader().wait();
-    for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
-                             "/usr/share/wine/fonts/ms_sans_serif.ttf"}) {
-        if (QFile::exists(path))
-            QFontDatabase::addApplicationFont(path);
+    // Without the thread, or when Qt had listed the fonts before it was done,
+    // the files are handed to Qt itself.
+    const bool listed = prepared && QFontDatabase::hasFamily("Tahoma") && QFontDatabase::hasFamily("MS Sans Serif");
+    if (!listed) {
+        for (const char* path : kFontFiles) {
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
     }
     const QStringList sans{"Liberation Sans", "DejaVu Sans"};
     QFont::insertSubstitutions("Tahoma", sans);

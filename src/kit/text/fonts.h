@@ -5,10 +5,11 @@
 namespace kit {
 
 // Starts reading the system's font configuration on a thread of its own, so
-// that it overlaps the rest of start-up (connecting to the display); call it
-// as soon as the program's changes to its environment are made, as the thread
-// reads the environment and none may change while it runs. RegisterFonts
-// waits for it to end.
+// that it overlaps the rest of start-up (connecting to the display), and hands
+// it the files of Tahoma and MS Sans Serif there; call it as soon as the
+// program's changes to its environment are made, as the thread reads the
+// environment and none may change while it runs. RegisterFonts waits for it
+// to end.
 void PrepareFonts();
 
 // Makes Tahoma and MS Sans Serif available to Qt. Their files ship outside
