@@ -241,6 +241,11 @@ def combo_boxes_said_before_their_text(session):
         if len(told) != 1:
             session.faults.append(f"Tab into the combo box on {page}: Orca said its text {len(told)} times "
                                   f"with the focus; it said: {said}")
+        # Flat review reads what the box shows, its text, not its name again.
+        lines = orca.review_window()
+        if not any(value in line for line in lines):
+            session.faults.append(f"flat review of {page} did not read the combo box's text {value!r}; "
+                                  f"it read: {lines}")
 
 
 def mouse_review_names_controls(session):

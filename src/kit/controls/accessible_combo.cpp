@@ -29,10 +29,20 @@ Label* LabelOf(const QWidget* box)
 // the value alone.
 //
 // The children are Qt's: the drop-down list, shown only while it is open, and
-// the text part.
-class ComboAccessible : public QAccessibleWidget {
+// the text part. The box also reads as the text it shows, that of its text
+// part: a screen reader reviewing the screen takes a combo box whole, and
+// reads a box without text by its name, which would give the label twice and
+// the text never.
+class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ComboAccessible(ComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && shown())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -116,8 +126,75 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    // Text: the text part's, read only.
+    QString text(int start, int end) const override { return shown() ? shown()->text(start, end) : QString(); }
+    int characterCount() const override { return shown() ? shown()->characterCount() : 0; }
+    int cursorPosition() const override { return shown() ? shown()->cursorPosition() : 0; }
+    void setCursorPosition(int position) override
+    {
+        if (shown())
+            shown()->setCursorPosition(position);
+    }
+    int selectionCount() const override { return shown() ? shown()->selectionCount() : 0; }
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (shown())
+            shown()->selection(index, start, end);
+    }
+    void addSelection(int start, int end) override
+    {
+        if (shown())
+            shown()->addSelection(start, end);
+    }
+    void removeSelection(int index) override
+    {
+        if (shown())
+            shown()->removeSelection(index);
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (shown())
+            shown()->setSelection(index, start, end);
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = -1;
+        return shown() ? shown()->attributes(offset, start, end) : QString();
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int* start, int* end) const override
+    {
+        *start = *end = -1;
+        return shown() ? shown()->textAtOffset(offset, kind, start, end) : QString();
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int* start, int* end) const override
+    {
+        *start = *end = -1;
+        return shown() ? shown()->textBeforeOffset(offset, kind, start, end) : QString();
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int* start, int* end) const override
+    {
+        *start = *end = -1;
+        return shown() ? shown()->textAfterOffset(offset, kind, start, end) : QString();
+    }
+    QRect characterRect(int offset) const override { return shown() ? shown()->characterRect(offset) : QRect(); }
+    int offsetAtPoint(const QPoint& point) const override { return shown() ? shown()->offsetAtPoint(point) : -1; }
+    void scrollToSubstring(int start, int end) override
+    {
+        if (shown())
+            shown()->scrollToSubstring(start, end);
+    }
+
 private:
     ComboBox* box() const { return static_cast<ComboBox*>(widget()); }
+    // The text the box shows: its text part's.
+    QAccessibleTextInterface* shown() const
+    {
+        if (!box()->isEditable() || !box()->lineEdit())
+            return nullptr;
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return part ? part->textInterface() : nullptr;
+    }
 };
 
 }  // namespace

@@ -413,6 +413,11 @@ TEST_F(Accessible, AComboBoxIsNamedByItsLabelAndHoldsItsTextAsValue)
         c.box->setText("Rychl\u00e1");
         EXPECT_EQ(Name(iface).toStdString(), c.name.toStdString()) << "the name stays when the text changes";
         EXPECT_EQ(iface->text(QAccessible::Value), "Rychl\u00e1");
+        // It reads as the text it shows, as a whole when reviewed.
+        QAccessibleTextInterface* shown = iface->textInterface();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(0, shown->characterCount()), "Rychl\u00e1");
+        EXPECT_EQ(iface->editableTextInterface(), nullptr) << "typed into through its text part only";
 
         const QAccessible::State state = iface->state();
         EXPECT_TRUE(state.editable);
