@@ -187,16 +187,18 @@ def edit_boxes_read_whole(session):
                                       f"it said, a Tab each: {said}")
 
 
-# The combo boxes Tab reaches: their page (and sheet), and the text each
-# holds as the program starts.
-COMBO_BOXES = [("Glyphon", None, "Char Search - enter char to search"), ("Utils", "Spinzo", "Norm\u00e1ln\u00ed")]
+# The combo boxes Tab reaches: their page (and sheet), the name they are
+# known by (the speed box's from its label), and the text each holds as the
+# program starts.
+COMBO_BOXES = [("Glyphon", None, "Char Search", "Char Search - enter char to search"),
+               ("Utils", "Spinzo", "Rychlost", "Norm\u00e1ln\u00ed")]
 
 
 def combo_boxes_said_before_their_text(session):
-    """Tab into an editable combo box: Orca says the box, its role and text,
-    before anything its text part's selection brings."""
+    """Tab into an editable combo box: Orca says the box by its name and role,
+    then its text, once, before anything its text part's selection brings."""
     orca = session.orca
-    for page, sheet, value in COMBO_BOXES:
+    for page, sheet, box_name, value in COMBO_BOXES:
         session.open_by_launcher(page)
         if sheet:
             session.click(find(session.window, "page tab", sheet, only_showing=True))
@@ -217,10 +219,33 @@ def combo_boxes_said_before_their_text(session):
         else:
             session.faults.append(f"no Tab on {page} reached a combo box; Orca said, a Tab each: {heard}")
             continue
+
+        def after_box():
+            said = orca.speech(since)
+            at = next(i for i, s in enumerate(said) if "combo box" in s.text)
+            return said, said[at], said[at + 1:]
+        try:
+            orca.wait_for(f"the text of the combo box on {page}",
+                          lambda: any(value in s.text for s in after_box()[2]), limit=5)
+        except Failure:
+            pass  # noted below, with what was said
+        said, box, rest = after_box()
+        if not (box.block.endswith("focused") and box.text.startswith(f"{box_name} ") and value not in box.text):
+            session.faults.append(f"Tab into the combo box on {page}: Orca said the box as {box!r}, "
+                                  f"not by its name {box_name!r}; it said: {said}")
         first = next((s for s in said if value in s.text), None)
-        if first is None or "combo box" not in first.text or not first.block.endswith("focused"):
-            session.faults.append(f"Tab into the combo box on {page}: Orca said {first!r} before the box; "
-                                  f"it said: {said}")
+        if first is None or first not in rest or not first.block.endswith("focused"):
+            session.faults.append(f"Tab into the combo box on {page}: Orca said {first!r} for its text, "
+                                  f"not after the box; it said: {said}")
+        told = [s for s in said if value in s.text and s.block.endswith("focused")]
+        if len(told) != 1:
+            session.faults.append(f"Tab into the combo box on {page}: Orca said its text {len(told)} times "
+                                  f"with the focus; it said: {said}")
+        # Flat review reads what the box shows, its text, not its name again.
+        lines = orca.review_window()
+        if not any(value in line for line in lines):
+            session.faults.append(f"flat review of {page} did not read the combo box's text {value!r}; "
+                                  f"it read: {lines}")
 
 
 def mouse_review_names_controls(session):

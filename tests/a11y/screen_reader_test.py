@@ -306,7 +306,7 @@ def utils_reads_and_works(program, named):
              and not states(background).contains(pyatspi.STATE_CHECKED))
 
     # The game's sheet is hidden: nothing of it shows, its speed list least of all.
-    speeds = find(program.app, "combo box", "Norm\u00e1ln\u00ed")
+    speeds = find(program.app, "combo box", "Rychlost")
     check(nothing_showing(speeds), "the hidden speed box's items read as showing:\n" + "\n".join(describe(speeds)))
     act(find(program.app, "page tab", "Spinzo", only_showing=True))
     find(program.app, "label", "Body:", only_showing=True)

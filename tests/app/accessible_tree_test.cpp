@@ -157,7 +157,7 @@ TEST_F(ScreenReader, EveryReachableObjectIsNamedOrADeliberateContainer)
             case QAccessible::ListItem:     // an empty history line
             case QAccessible::ColumnHeader: // the code table's empty header
                 return;
-            case QAccessible::EditableText:  // the text part of a combo box, which bears the name
+            case QAccessible::EditableText:  // the text part of a combo box: the box bears the name
                 if (iface->parent()->role() == QAccessible::ComboBox)
                     return;
                 break;
@@ -176,7 +176,8 @@ TEST_F(ScreenReader, EveryReachableObjectIsNamedOrADeliberateContainer)
              {QAccessible::EditableText, "Image file:"},
              {QAccessible::EditableText, "Background Color Integer:"},
              {QAccessible::EditableText, "Font Color Integer:"},
-             {QAccessible::ComboBox, "Norm\u00e1ln\u00ed"},  // a combo box reads its text as its name
+             {QAccessible::ComboBox, "Rychlost"},  // a combo box is named by its label, not its text
+             {QAccessible::ComboBox, "Char Search"},
              {QAccessible::Table, "Code table"},
              {QAccessible::Table, "Words"},
              {QAccessible::StaticText, "Body:"},
@@ -271,7 +272,7 @@ TEST_F(ScreenReader, HiddenPagesAreNotShowing)
     QAccessibleInterface* spinzoTab = find(QAccessible::PageTab, "Spinzo");
     ASSERT_NE(spinzoTab, nullptr);
     Press(spinzoTab);
-    QAccessibleInterface* speed = find(QAccessible::ComboBox, "Norm\u00e1ln\u00ed");
+    QAccessibleInterface* speed = find(QAccessible::ComboBox, "Rychlost");
     ASSERT_NE(speed, nullptr);
     EXPECT_TRUE(Showing(speed));
 

@@ -14,7 +14,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return nullptr;
     using namespace accessibility;
     for (auto make : {MakeSimpleAccessible, MakeTabListAccessible, MakeGridAccessible, MakeItemListAccessible,
-                      MakeTextAccessible, MakeMemoAccessible, MakeMessageBoxAccessible})
+                      MakeComboAccessible, MakeTextAccessible, MakeMemoAccessible,
+                      MakeMessageBoxAccessible})
         if (QAccessibleInterface* made = make(object))
             return made;
     return nullptr;

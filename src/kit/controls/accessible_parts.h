@@ -235,6 +235,8 @@ QAccessibleInterface* MakeTabListAccessible(QObject* object);
 QAccessibleInterface* MakeGridAccessible(QObject* object);
 // List boxes and the drop-down lists of combo boxes:
 QAccessibleInterface* MakeItemListAccessible(QObject* object);
+// Combo boxes:
+QAccessibleInterface* MakeComboAccessible(QObject* object);
 // Edit boxes and the text parts of combo boxes:
 QAccessibleInterface* MakeTextAccessible(QObject* object);
 // Multi-line text boxes:

@@ -371,6 +371,105 @@ TEST_F(Accessible, AGridIsATableWhoseCellsAreMadeOnlyWhenAskedFor)
     EXPECT_FALSE(far->isValid());
 }
 
+// A combo box is named by its label, not by its text: the text is its value,
+// and a screen reader says each once. The rest is read as Qt reads a combo box.
+TEST_F(Accessible, AComboBoxIsNamedByItsLabelAndHoldsItsTextAsValue)
+{
+    auto* speed = new kit::ComboBox(&window);
+    speed->setGeometry(100, 0, 235, 21);
+    speed->addItems({"Pomal\u00e1", "Norm\u00e1ln\u00ed", "Rychl\u00e1"});
+    speed->setText("Norm\u00e1ln\u00ed");
+    auto* caption = new kit::Label(&window, "Rychlost");
+    caption->setLabelFor(speed);
+    auto* search = new kit::ComboBox(&window);
+    search->setGeometry(100, 40, 217, 21);
+    search->appendItems({"A", "B"});
+    search->setText("Char Search - enter char to search");
+    search->setAccessibleName("Char Search");
+    auto* nameless = new kit::ComboBox(&window);
+    nameless->setGeometry(100, 80, 217, 21);
+    nameless->addItems({"Pomal\u00e1", "Norm\u00e1ln\u00ed"});
+    nameless->setText("Norm\u00e1ln\u00ed");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case {
+        kit::ComboBox* box;
+        QString name;
+        kit::Label* label;
+    };
+    const Case cases[] = {
+        {speed, "Rychlost", caption},
+        {search, "Char Search", nullptr},
+        {nameless, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QAccessibleInterface* iface = Of(c.box);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        EXPECT_EQ(Name(iface).toStdString(), c.name.toStdString());
+        EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), c.box->text().toStdString());
+        c.box->setText("Rychl\u00e1");
+        EXPECT_EQ(Name(iface).toStdString(), c.name.toStdString()) << "the name stays when the text changes";
+        EXPECT_EQ(iface->text(QAccessible::Value), "Rychl\u00e1");
+        // It reads as the text it shows, as a whole when reviewed.
+        QAccessibleTextInterface* shown = iface->textInterface();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(0, shown->characterCount()), "Rychl\u00e1");
+        EXPECT_EQ(iface->editableTextInterface(), nullptr) << "typed into through its text part only";
+
+        const QAccessible::State state = iface->state();
+        EXPECT_TRUE(state.editable);
+        EXPECT_TRUE(state.expandable);
+        EXPECT_FALSE(state.expanded);
+        EXPECT_TRUE(state.focusable);
+
+        // Its list, then its text part.
+        ASSERT_EQ(iface->childCount(), 2);
+        EXPECT_EQ(iface->child(0)->role(), QAccessible::List);
+        EXPECT_EQ(iface->child(1), Of(c.box->lineEdit()));
+        EXPECT_EQ(iface->indexOfChild(iface->child(0)), 0);
+        EXPECT_EQ(iface->indexOfChild(Of(c.box->lineEdit())), 1);
+        EXPECT_EQ(Of(c.box->lineEdit())->parent(), iface);
+        const QPoint onText = c.box->lineEdit()->mapToGlobal(c.box->lineEdit()->rect().center());
+        EXPECT_EQ(iface->childAt(onText.x(), onText.y()), Of(c.box->lineEdit()));
+        const QPoint onButton = c.box->mapToGlobal(QPoint(c.box->width() - 3, c.box->height() / 2));
+        EXPECT_EQ(iface->childAt(onButton.x(), onButton.y()), nullptr) << "the button is the box itself";
+
+        // Labelled by its caption, both ways.
+        QList<QAccessibleInterface*> labels;
+        for (const auto& [other, relation] : iface->relations(QAccessible::Label))
+            labels << other;
+        EXPECT_EQ(labels, c.label ? QList<QAccessibleInterface*>{Of(c.label)} : QList<QAccessibleInterface*>{});
+        if (c.label) {
+            const auto labelled = Of(c.label)->relations(QAccessible::Labelled);
+            ASSERT_EQ(labelled.size(), 1);
+            EXPECT_EQ(labelled[0].first, iface);
+        }
+
+        // Pressed or asked for its menu, it opens its list, and closes it again.
+        QAccessibleActionInterface* actions = iface->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->actionNames(), QStringList({QAccessibleActionInterface::showMenuAction(),
+                                                       QAccessibleActionInterface::pressAction()}));
+        for (const QString& action : actions->actionNames()) {
+            SCOPED_TRACE(action.toStdString());
+            actions->doAction(action);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return c.box->view()->isVisible(); }, 5000));
+            EXPECT_TRUE(iface->state().expanded);
+            actions->doAction(action);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !c.box->view()->isVisible(); }, 5000));
+            EXPECT_FALSE(iface->state().expanded);
+        }
+    }
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    speed->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speed->hasFocus(); }, 5000));
+    EXPECT_TRUE(Of(speed)->state().focused);
+}
+
 // Lines of a list show only while the list is on screen and the line in view;
 // those of a combo box only while its list is dropped down.
 TEST_F(Accessible, ListLinesShowOnlyOnScreen)

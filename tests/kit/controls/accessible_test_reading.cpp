@@ -31,6 +31,8 @@ struct Heard {
     QObject* object;
     QAccessibleInterface* iface;
     QAccessible::Event type;
+    QString name;   // the object's name and value when the event went out,
+    QString value;  // for a focus event
 };
 
 // Every accessibility event, Qt's own and the kit's, in the order it would
@@ -43,7 +45,13 @@ public:
         heard().clear();
         EXPECT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000)) << "no accessibility bus";
         QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-            heard().push_back({event->object(), event->accessibleInterface(), event->type()});
+            QAccessibleInterface* iface = event->accessibleInterface();
+            Heard e{event->object(), iface, event->type(), {}, {}};
+            if (iface && event->type() == QAccessible::Focus) {
+                e.name = iface->text(QAccessible::Name);
+                e.value = iface->text(QAccessible::Value);
+            }
+            heard().push_back(e);
         });
     }
     ~Bridge()
@@ -177,8 +185,10 @@ TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
     auto* second = new kit::Edit(&window);
     second->setGeometry(0, 30, 100, 20);
     auto* combo = new kit::ComboBox(&window);
-    combo->setGeometry(0, 60, 200, 21);
+    combo->setGeometry(100, 60, 200, 21);
     combo->appendItems({QString::fromUtf8("Pomalá"), QString::fromUtf8("Normální")});
+    auto* caption = new kit::Label(&window, "Rychlost");
+    caption->setLabelFor(combo);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
@@ -190,12 +200,13 @@ TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
         QWidget* box;      // the box Tab brings the focus to
         QLineEdit* text;   // the box's text
         QString value;
+        QString name;      // what the focus event names the box, by its label
     };
     const Case cases[] = {
-        {"an edit box", first, second, second, "255"},
-        {"an empty edit box", first, second, second, ""},
-        {"a combo box", second, combo, combo->lineEdit(), QString::fromUtf8("Normální")},
-        {"an empty combo box", second, combo, combo->lineEdit(), ""},
+        {"an edit box", first, second, second, "255", ""},
+        {"an empty edit box", first, second, second, "", ""},
+        {"a combo box", second, combo, combo->lineEdit(), QString::fromUtf8("Normální"), "Rychlost"},
+        {"an empty combo box", second, combo, combo->lineEdit(), "", "Rychlost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +225,11 @@ TEST_F(Reading, TabIntoABoxTellsTheFocusBeforeTheCaret)
                 told.push_back(e.type);
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), QAccessible::Focus) << "heard " << told.size() << " events, first " << told.front();
+        for (const Heard& e : Bridge::heard())
+            if (e.object == c.box && e.type == QAccessible::Focus) {
+                EXPECT_EQ(e.name.toStdString(), c.name.toStdString()) << "named by its label, not by its text";
+                EXPECT_EQ(e.value.toStdString(), c.value.toStdString());
+            }
         EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 1);
         if (!c.value.isEmpty()) {
             EXPECT_NE(std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged), told.end())
