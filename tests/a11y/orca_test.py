@@ -452,12 +452,17 @@ def shown_lines(acc):
 
 
 # A line of the input box, and one of its translation, as flat review reads them.
-LINE_OF = {"Text to translate": r"(?<!\S)[a-z]{3}\u00e4(?!\S)", "Translated Text": r"\|[-. |]*\|\u00e4\|"}
+LINE_OF = {"Text to translate": r"(?<!\S)[a-z]+\u00e4(?!\S)", "Translated Text": r"\|[-. |]*\|\u00e4\|"}
 # Orca's count of the lines it fetched from a text to find those on screen.
 LINES_FOUND = re.compile(r"FLAT REVIEW: (\d+) lines found for \[text \| ([^\]]*)\]")
 
 
-def dotlin_long_texts_reviewed(session):
+def letters_of(n, width, letters="abcdefgiklmnoprstuwy"):
+    """n written in `width` letters: no line of them is a part of another."""
+    return "".join(letters[n // len(letters) ** i % len(letters)] for i in reversed(range(width)))
+
+
+def dotlin_long_texts_reviewed(session, lines=400):
     """Dotlin's boxes holding many times more lines than they show, seen at
     their start and in their middle: flat review reads the lines each box
     shows and none it does not, and Orca fetches hardly more of a box's lines
@@ -473,9 +478,8 @@ def dotlin_long_texts_reviewed(session):
     session.open_by_launcher("DotlinProccessing")
     translate = find(session.window, "push button", "Translate", only_showing=True)
     source, target = [c for c in children(translate.parent) if role(c) == "text"]
-    # Each line told apart from every other, and none a part of another.
-    letters = "abcdefgiklmnoprstuwy"
-    typed = "\n".join(f"{letters[n // 400]}{letters[n // 20 % 20]}{letters[n % 20]}\u00e4" for n in range(400))
+    width = 3 if lines <= 20 ** 3 else 5
+    typed = "\n".join(letters_of(n, width) + "\u00e4" for n in range(lines))
     set_text(source, typed)
     orca.wait_for("the lines in the input box", lambda: source.queryText().characterCount == len(typed))
     session.click(translate)
