@@ -454,6 +454,95 @@ def positions_match_x_server(session, starts=4):
         check_positions(session, about, (522, 522), f"the about window (start {start + 1})")
 
 
+def line_at(acc, offset):
+    return acc.queryText().getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+
+
+def shown_lines(acc):
+    """The lines a multi-line box shows, as the box finds them at points of
+    its top and bottom rows."""
+    text = acc.queryText()
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    top = text.getOffsetAtPoint(box.x + 6, box.y + 6, pyatspi.DESKTOP_COORDS)
+    bottom = text.getOffsetAtPoint(box.x + 6, box.y + box.height - 4, pyatspi.DESKTOP_COORDS)
+    if not 0 <= top < bottom:
+        return None
+    shown, offset = [], top
+    while offset <= bottom:
+        line, start, end = line_at(acc, offset)
+        if line.strip() and line.strip() not in shown:
+            shown.append(line.strip())
+        offset = max(end, offset + 1)
+    return shown
+
+
+# A line of the input box, and one of its translation, as flat review reads them.
+LINE_OF = {"Text to translate": r"(?<!\S)[a-z]+\u00e4(?!\S)", "Translated Text": r"\|[-. |]*\|\u00e4\|"}
+# Orca's count of the lines it fetched from a text to find those on screen.
+LINES_FOUND = re.compile(r"FLAT REVIEW: (\d+) lines found for \[text \| ([^\]]*)\]")
+
+
+def letters_of(n, width, letters="abcdefgiklmnoprstuwy"):
+    """n written in `width` letters: no line of them is a part of another."""
+    return "".join(letters[n // len(letters) ** i % len(letters)] for i in reversed(range(width)))
+
+
+def dotlin_long_texts_reviewed(session, lines=400):
+    """Dotlin's boxes holding many times more lines than they show, seen at
+    their start and in their middle: flat review reads the lines each box
+    shows and none it does not, and Orca fetches hardly more of a box's lines
+    than it shows (to find the shown ones it searches the places of single
+    characters, then fetches every line between the places it found and
+    reads those inside the window: a box with no place for what it does not
+    show had it fetch every line to the text's end, and read nothing at all
+    of a box seen at its start). A translation of Morse
+    alone Orca never reads in flat review, it holds no word; a letter the
+    translation keeps as it is makes it a text Orca reads."""
+    from screen_reader import set_text
+    orca = session.orca
+    session.open_by_launcher("DotlinProccessing")
+    translate = find(session.window, "push button", "Translate", only_showing=True)
+    source, target = [c for c in children(translate.parent) if role(c) == "text"]
+    width = 3 if lines <= 20 ** 3 else 5
+    typed = "\n".join(letters_of(n, width) + "\u00e4" for n in range(lines))
+    set_text(source, typed)
+    orca.wait_for("the lines in the input box", lambda: source.queryText().characterCount == len(typed))
+    session.click(translate)
+    output = target.queryText()
+    # Its last line: the separator a translation ends with.
+    orca.wait_for("the translation", lambda: output.characterCount > len(typed)
+                  and output.getText(output.characterCount - 6, output.characterCount) == "-----\n")
+    for where, part in [("start", 0), ("middle", 2)]:
+        views = {}
+        for box, what in [(source, "input"), (target, "output")]:
+            # The view moved as the caret's move would move it.
+            box.queryText().setCaretOffset(box.queryText().characterCount * part // 4)
+            views[box.name] = orca.wait_for(f"the {where} of the {what} box in view", lambda: shown_lines(box))
+        since = orca.mark()
+        said = "\n".join(orca.review_window())
+
+        def read(line):
+            return re.search(rf"(?<!\S){re.escape(line)}(?!\S)", said) is not None
+        fetched = {box: int(count) for count, box in LINES_FOUND.findall(orca.log(since))}
+        for box, shown in views.items():
+            missing = [line for line in shown if not read(line)]
+            # Beyond those shown, at most a sliver of a row at the bottom.
+            stray = [line for line in re.findall(LINE_OF[box], said) if line not in shown]
+            if len(stray) > 1:
+                session.faults.append(f"flat review of {box!r} seen at its {where}, showing {shown}, "
+                                      f"read {stray} too")
+            if missing:
+                session.faults.append(f"flat review of {box!r} seen at its {where}, showing {shown}, "
+                                      f"missed {missing}")
+            # The shown lines, a row partly shown, and the one each side it
+            # finds the shown ones between.
+            if fetched.get(box, 0) > len(shown) + 3:
+                session.faults.append(f"flat review of {box!r} seen at its {where} fetched {fetched.get(box)} lines "
+                                      f"for the {len(shown)} it shows")
+        if session.faults:
+            session.faults.append(f"flat review of the page with the boxes seen at their {where} read: {said!r}")
+            return
+
 CASES = {
     "pages_in_any_order": pages_in_any_order,
     "review_clicks": review_clicks,
@@ -465,6 +554,7 @@ CASES = {
     "message_boxes_spoken_once": message_boxes_spoken_once,
     "pixmora_opens_a_picture": pixmora_opens_a_picture,
     "positions_match_x_server": positions_match_x_server,
+    "dotlin_long_texts_reviewed": dotlin_long_texts_reviewed,
 }
 
 

@@ -565,9 +565,10 @@ def inside(inner, outer):
 def range_extents_in_bounds(box, label, program):
     """The place of a range of a large box's characters, within the bound: the
     whole text and a range in the middle, on the screen and in the window. The
-    whole text's place is that of the characters the box shows: from the box's
-    top, across no more than its width, and holding each shown character's
-    place."""
+    whole text's place holds every character's: across no more than the box's
+    width, and holding the place of each character the box shows (a
+    multi-line box places those it does not show above and below its window,
+    in order: the whole text's place reaches that far)."""
     text_of = box.queryText()
     middle = text_of.characterCount // 2
     first = None
@@ -578,12 +579,11 @@ def range_extents_in_bounds(box, label, program):
                  lambda: text_of.getRangeExtents(middle, middle + 1000, coords))
         extents = box.queryComponent().getExtents(coords)
         check(whole[2] > 0 and whole[3] > 0, f"the {label} box's shown characters have no place: {whole}")
-        # The last row shown may be cut off by the box's bottom edge.
-        check(inside((whole[0], whole[1], whole[2], 1), (extents.x, extents.y, extents.width, extents.height)),
-              f"the {label} box's text lies at {whole}, outside the box at {extents}")
+        check(extents.x <= whole[0] and whole[0] + whole[2] <= extents.x + extents.width,
+              f"the {label} box's text lies at {whole}, wider than the box at {extents}")
         if first is None:
-            first = text_of.getOffsetAtPoint(whole[0] + 1, whole[1] + 1, coords)
-            check(first >= 0, f"no character of the {label} box lies at the top left of its text's place {whole}")
+            first = text_of.getOffsetAtPoint(extents.x + 4, extents.y + 4, coords)
+            check(first >= 0, f"no character of the {label} box lies at the top left of the box {extents}")
         shown = united(text_of.getCharacterExtents(i, coords) for i in range(first, first + 400))
         check(inside(shown, whole), f"characters {first}..{first + 400} of the {label} box lie at {shown}, "
               f"outside its text's place {whole}")

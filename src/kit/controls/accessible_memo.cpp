@@ -9,8 +9,13 @@
 //   as Qt's text cursor finds it, from the one block that holds it;
 // - the value is the first kTextWindow characters;
 // - the character count and the caret are read off the document;
-// - a character has a place on screen only while the box shows it: the others
-//   answer at once with none, and a point finds a character only inside the box.
+// - a character the box shows has its place where it is drawn; the others
+//   have one in the text's order, as rows of a scroll view would, a row's
+//   height for each row between them and the shown rows, but counted from the
+//   edge of the box's window, not the view's: a screen reader searches the
+//   places of single characters for the rows on show, and reads every row it
+//   finds inside the window, over the controls below or above the box. A
+//   point finds a character only inside the box.
 // Words are found from the characters near the offset, kContext at most either
 // way. A paragraph longer than kLongBlock characters (a large paste with no
 // line break) is never copied or laid out whole for a question: its sentences
@@ -30,6 +35,7 @@
 #include <QTextLayout>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -136,23 +142,34 @@ public:
         return answer(bounds(bounds(clamp(offset), type).second, type), startOffset, endOffset);
     }
 
-    // A request for the extents of a range asks for each of its characters:
-    // those the box does not show are answered by the first test.
     QRect characterRect(int offset) const override
     {
-        if (*shownKnown_ && (offset < shown_.first || offset >= shown_.end))
-            return {};
-        return shownCharacterRect(offset);
+        const Shown& on = shown();
+        if (offset >= on.first && offset < on.end)
+            return shownCharacterRect(offset);
+        return outOfViewRect(offset);
     }
-    // Only the characters the box shows have a place: a range over the whole
-    // text of a translation asks for a few rows' worth of them, not millions.
+    // The union of the places of the characters from `first` to `last`. Only
+    // the shown ones are asked for one by one: a range over the whole text of
+    // a translation asks for a few rows' worth of them, not millions. Those
+    // out of view all stand at the same left edge, one pixel wide, lower the
+    // later they come: the first and last of a stretch above or below the
+    // view span it.
     QRect rangeRect(int first, int last) const override
     {
         const Shown& on = shown();
         QRect united;
+        first = std::max(first, 0);
+        last = std::min(last, characterCount() - 1);
+        if (on.blocks.empty() || first > last)
+            return united;
         const int to = std::min(last, on.end - 1);
         for (int i = std::max(first, on.first); i <= to; ++i)
             united |= shownCharacterRect(i);
+        if (first < on.first)
+            united |= outOfViewRect(first) | outOfViewRect(std::min(last, on.first - 1));
+        if (last >= on.end)
+            united |= outOfViewRect(std::max(first, on.end)) | outOfViewRect(last);
         return united;
     }
     int offsetAtPoint(const QPoint& point) const override;
@@ -216,9 +233,15 @@ private:
         int first = 0;
         int end = 0;
         std::vector<std::pair<int, QRectF>> blocks;  // the shown blocks' positions and places
+        int firstNumber = 0;                         // the first and last shown blocks' numbers
+        int lastNumber = 0;
+        int firstRow = 0;                            // the first shown row of the first, the last of the last
+        int lastRow = 0;
+        qreal rowHeight = 0;                         // the first shown row's
     };
     const Shown& shown() const;
     QRect shownCharacterRect(int offset) const;
+    QRect outOfViewRect(int offset) const;
     mutable Shown shown_;
     std::shared_ptr<bool> shownKnown_ = std::make_shared<bool>(false);
 };
@@ -468,14 +491,25 @@ const MemoAccessible::Shown& MemoAccessible::shown() const
                 if (where.top() + line.y() >= height)
                     break;
                 const int start = block.position() + line.textStart();
-                if (!found)
+                if (!found) {
                     shown_.first = start;
+                    shown_.firstRow = row;
+                }
+                shown_.lastRow = row;
                 found = true;
                 shown_.end = row == layout->lineCount() - 1 ? block.position() + block.length()
                                                             : start + line.textLength();
             }
         }
         shown_.end = std::min(shown_.end, characterCount());
+        if (found) {
+            const QTextBlock first = document()->findBlock(shown_.blocks.front().first);
+            shown_.firstNumber = first.blockNumber();
+            shown_.lastNumber = document()->findBlock(shown_.blocks.back().first).blockNumber();
+            shown_.rowHeight = first.layout()->lineAt(0).height();
+        } else {
+            shown_ = {};
+        }
     }
     *shownKnown_ = true;
     QMetaObject::invokeMethod(
@@ -523,6 +557,38 @@ QRect MemoAccessible::shownCharacterRect(int offset) const
     const QRectF& where = shownBlock->second;
     const QRectF local(where.left() + x, where.top() + line.y(), std::max<qreal>(width, 1), line.height());
     return ToGlobal(memo()->viewport(), local.toAlignedRect());
+}
+
+// The place of a character the box does not show: as many rows above the
+// box's window as it comes rows before the first shown one, or below it as it
+// comes after the last, at the left edge of the text. A row of a shown
+// paragraph counts as a row, any other paragraph as one: nothing is laid out
+// or measured for it. Nothing has a place while the box shows nothing.
+QRect MemoAccessible::outOfViewRect(int offset) const
+{
+    const Shown& on = shown();
+    if (on.blocks.empty() || offset < 0 || offset >= characterCount())
+        return {};
+    const QTextBlock block = document()->findBlock(offset);
+    const QWidget* window = memo()->window();
+    const QRect edges(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QTextBlock first = document()->findBlock(on.blocks.front().first);
+    const QTextBlock last = document()->findBlock(on.blocks.back().first);
+    auto rowIn = [&](const QTextBlock& b) { return RowOf(b.layout(), offset - b.position()); };
+    const int height = std::max(1, int(std::ceil(on.rowHeight)));
+    int top = 0;
+    if (offset < on.first) {
+        const qint64 rows = block == first ? on.firstRow - rowIn(first)
+                                           : on.firstRow + qint64(on.firstNumber - block.blockNumber());
+        top = int(std::max<qint64>(INT_MIN / 2, edges.top() - 1 - rows * height));
+    } else {
+        const qint64 rows = block == last ? rowIn(last) - on.lastRow
+                                          : last.layout()->lineCount() - 1 - on.lastRow +
+                                                qint64(block.blockNumber() - on.lastNumber);
+        top = int(std::min<qint64>(INT_MAX / 2, edges.top() + edges.height() + 1 + (rows - 1) * height));
+    }
+    const int left = memo()->viewport()->mapToGlobal(on.blocks.front().second.topLeft().toPoint()).x();
+    return QRect(left, top, 1, height);
 }
 
 // The character under a point of the box, found among the rows it shows.

@@ -13,6 +13,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QTest>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +140,14 @@ TEST(RangeExtents, AreQtsOwnOnSmallTextsForEveryRangeAndCoordinates)
     const Box boxes[] = {
         {"edit box", edit, [&](const QString& t) { edit->setText(t); }},
         {"multi-line box", memo, [&](const QString& t) { memo->setPlainText(t); }},
+        // Rows out of view above it and below it.
+        {"multi-line box seen in its middle", memo,
+         [&](const QString& t) {
+             memo->setPlainText(t + QString("\n- . -|. . .").repeated(30) + "\nkonec");
+             QTextCursor middle(memo->document());
+             middle.setPosition(memo->document()->characterCount() / 2);
+             memo->setTextCursor(middle);
+         }},
     };
     const QString texts[] = {
         "",

@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 
@@ -231,43 +233,84 @@ TEST_F(LargeTextBox, CaretAndSelectionAreTheBoxs)
 }
 
 // A shown character is where the box draws it, and that point finds it again;
-// one the box does not show has no place, at no cost. The paste's paragraph
-// is shown only in its last rows, where the caret is.
-TEST_F(LargeTextBox, ShownCharactersHaveTheirPlaceTheRestNone)
+// one the box does not show is placed, at no cost, as rows of a scroll view
+// would be, but beyond the window's edge: above it before the view, below it
+// after, lower the later it comes, so that a search of single characters'
+// places finds the shown rows. The paste's
+// paragraph is shown only in its last rows, where the caret is; the output is
+// seen at its start and in its middle.
+TEST_F(LargeTextBox, ShownCharactersHaveTheirPlaceTheRestOneAboveOrBelow)
 {
-    output->moveCursor(QTextCursor::Start);
-    QApplication::processEvents();
-    for (kit::Memo* memo : {output, input}) {
-        SCOPED_TRACE(memo == output ? "output" : "paste");
-        QAccessibleTextInterface* text = Of(memo)->textInterface();
-        const QWidget* viewport = memo->viewport();
-        const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-        // The first characters of the rows the box shows, top to bottom, as it finds them.
-        std::vector<int> offsets;
-        for (int y = 3; y < viewport->height() - 3; y += 14) {
-            offsets.push_back(memo->cursorForPosition(QPoint(3, y)).position());
-            offsets.push_back(memo->cursorForPosition(QPoint(60, y)).position());
+    for (const bool middle : {false, true}) {
+        QTextCursor caret(output->document());
+        caret.setPosition(middle ? output->document()->characterCount() / 2 : 0);
+        output->setTextCursor(caret);
+        QApplication::processEvents();
+        for (kit::Memo* memo : {output, input}) {
+            SCOPED_TRACE(std::string(memo == output ? "output" : "paste") + (middle ? " in the middle" : ""));
+            QAccessibleTextInterface* text = Of(memo)->textInterface();
+            const QWidget* viewport = memo->viewport();
+            const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+            // The first characters of the rows the box shows, top to bottom, as it finds them.
+            std::vector<int> offsets;
+            for (int y = 3; y < viewport->height() - 3; y += 14) {
+                offsets.push_back(memo->cursorForPosition(QPoint(3, y)).position());
+                offsets.push_back(memo->cursorForPosition(QPoint(60, y)).position());
+            }
+            int previousTop = INT_MIN;
+            for (int offset : offsets) {
+                const QRect place = text->characterRect(offset);
+                ASSERT_FALSE(place.isEmpty()) << offset;
+                EXPECT_TRUE(shown.intersects(place)) << offset;
+                // A narrow character's place, rounded out to whole pixels, may
+                // have its middle on the one before.
+                EXPECT_NEAR(text->offsetAtPoint(place.center()), offset, middle ? 1 : 0);
+                QTextCursor at(memo->document());
+                at.setPosition(offset);
+                const QPoint drawn = viewport->mapToGlobal(memo->cursorRect(at).topLeft());
+                EXPECT_NEAR(place.left(), drawn.x(), 2) << offset;
+                EXPECT_NEAR(place.top(), drawn.y(), 2) << offset;
+                EXPECT_GE(place.top(), previousTop) << "rows read top to bottom";
+                previousTop = place.top();
+            }
+            // Out of view, from the text's start to its end: in order, a row
+            // lower for each later paragraph, and off the window, not even
+            // touching it, so that a screen reader that reads whatever lies
+            // in the window does not read them over the controls beside.
+            const QRect windowEdges(window.mapToGlobal(QPoint(0, 0)), window.size());
+            const int count = text->characterCount();
+            // The first character of the top row, partly shown, and the last of the bottom one.
+            const int first = memo->cursorForPosition(QPoint(0, 0)).position();
+            const int last = memo->cursorForPosition(QPoint(viewport->width() - 1, viewport->height() - 1)).position();
+            const int rowHeight = text->characterRect(offsets.front()).height();
+            std::vector<int> around = {0, 1, first / 2, first - 40, first - 1, last + 2, last + 200,
+                                       (last + count) / 2, count - 2, count - 1};
+            around.erase(std::remove_if(around.begin(), around.end(),
+                                        [&](int o) { return o < 0 || o >= count || (o >= first && o <= last + 1); }),
+                         around.end());
+            int previous = -1;
+            QRect before;
+            for (int offset : around) {
+                const QRect place = text->characterRect(offset);
+                ASSERT_FALSE(place.isEmpty()) << offset;
+                EXPECT_FALSE(windowEdges.intersects(place.adjusted(0, -1, 0, 1))) << offset << " at " << place.y();
+                EXPECT_EQ(offset < first, place.bottom() < shown.top()) << offset;
+                EXPECT_EQ(text->offsetAtPoint(place.center()), -1) << offset;
+                if (previous >= 0) {
+                    const QTextDocument* doc = memo->document();
+                    const int paragraphs = doc->findBlock(offset).blockNumber() - doc->findBlock(previous).blockNumber();
+                    EXPECT_GE(place.top(), before.top()) << previous << " then " << offset;
+                    if (paragraphs > 1 && (offset < first) == (previous < first))
+                        EXPECT_EQ(place.top() - before.top(), paragraphs * rowHeight) << previous << " then " << offset;
+                }
+                previous = offset;
+                before = place;
+            }
+            EXPECT_TRUE(text->characterRect(count).isEmpty()) << "past the end";
+            EXPECT_EQ(text->offsetAtPoint(shown.bottomRight() + QPoint(100, 100)), -1);
+            QApplication::processEvents();  // what is shown is found again for the next request
         }
-        int previousTop = INT_MIN;
-        for (int offset : offsets) {
-            const QRect place = text->characterRect(offset);
-            ASSERT_FALSE(place.isEmpty()) << offset;
-            EXPECT_TRUE(shown.intersects(place)) << offset;
-            EXPECT_EQ(text->offsetAtPoint(place.center()), offset);
-            QTextCursor at(memo->document());
-            at.setPosition(offset);
-            const QPoint caret = viewport->mapToGlobal(memo->cursorRect(at).topLeft());
-            EXPECT_NEAR(place.left(), caret.x(), 2) << offset;
-            EXPECT_NEAR(place.top(), caret.y(), 2) << offset;
-            EXPECT_GE(place.top(), previousTop) << "rows read top to bottom";
-            previousTop = place.top();
-        }
-        const int count = text->characterCount();
-        EXPECT_TRUE(text->characterRect(count / 2).isEmpty());
-        EXPECT_EQ(text->offsetAtPoint(shown.bottomRight() + QPoint(100, 100)), -1);
-        QApplication::processEvents();  // what is shown is found again for the next request
     }
-    EXPECT_TRUE(Of(output)->textInterface()->characterRect(Of(output)->textInterface()->characterCount() - 1).isEmpty());
 }
 
 // A cut through the bus copies what it removes as a range of text, up to the
