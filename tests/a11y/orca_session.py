@@ -3,8 +3,9 @@
 A layer for the end-to-end tests run under run-with-orca: keys and the mouse
 go to the X server through xdotool, as a user's would, and what Orca says is
 read back from its debug log. Every wait is for a line of that log (or for
-the program's state, read through AT-SPI) with a generous limit, never for a
-fixed time.
+the program's state, read through AT-SPI), looked for again each time the log
+grows or something else happens, with a generous limit, never for a fixed
+time.
 """
 import contextlib
 import os
@@ -15,7 +16,7 @@ import time
 
 import pyatspi
 
-from screen_reader import Failure, pump
+from screen_reader import Failure, pump, sleep_until_news, watch, watch_process
 
 LIMIT = 60.0  # seconds
 
@@ -36,12 +37,41 @@ class Speech:
         return f"{self.text!r} ({self.block})"
 
 
+_followed = set()
+
+
+def _follow_log(path, pid):
+    """Has the log's growth wake the waits: tail streams it, from its first
+    line, as Orca writes it (and ends with Orca), and what it streams is only
+    the news that there is more. The text is read from the file itself, to its end, so that a mark
+    is where the log ends at that moment; Orca's end wakes the waits too."""
+    if path in _followed:
+        return
+    _followed.add(path)
+    tail = subprocess.Popen(["tail", "-n", "+1", "-F", f"--pid={pid}", path],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    stream = tail.stdout.fileno()
+    os.set_blocking(stream, False)
+
+    def drain():
+        try:
+            while os.read(stream, 1 << 16):
+                pass
+        except BlockingIOError:
+            return True
+        tail.wait()
+        return False  # tail ended: Orca is gone
+    watch(stream, drain)
+    watch_process(pid)
+
+
 class Orca:
     def __init__(self):
         self.log_path = os.environ["ORCA_LOG"]
         self.pid = int(os.environ["ORCA_PID"])
         self.with_window_manager = os.environ.get("WINDOW_MANAGER", "none") != "none"
         self._log = b""
+        _follow_log(self.log_path, self.pid)
 
     # The log.
 
@@ -86,8 +116,9 @@ class Orca:
         return spoken
 
     def wait_for(self, what, condition, limit=LIMIT, running=True):
-        """Polls condition() until it gives a true value, which it returns;
-        Orca must be running meanwhile, unless told it need not."""
+        """Looks at condition() until it gives a true value, which it returns:
+        again each time the log grows or something else happens. Orca must be
+        running meanwhile, unless told it need not."""
         deadline = time.monotonic() + limit
         while True:
             pump()
@@ -98,7 +129,7 @@ class Orca:
                 self.check_running()
             if time.monotonic() > deadline:
                 raise Failure(f"timed out waiting for {what}")
-            time.sleep(0.05)
+            sleep_until_news(deadline)
 
     def wait_speech(self, what, since, predicate, limit=LIMIT):
         """Waits for something spoken after `since` that predicate(Speech)
@@ -298,4 +329,4 @@ def window_origin(pid, size=None, limit=LIMIT):
             return shown[0][1]
         if time.monotonic() > deadline:
             raise Failure("the program's window is not on the X server")
-        time.sleep(0.05)
+        sleep_until_news(deadline)  # a change of the top-level windows among the news

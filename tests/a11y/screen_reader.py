@@ -2,12 +2,14 @@
 
 A small layer over pyatspi for the end-to-end tests: start the program, find
 it in the accessibility registry, read its tree (roles, names, states, text,
-tables) and work its controls through their actions. Every wait polls its
-condition with a generous limit, so that a loaded machine slows a test down
-without failing it.
+tables) and work its controls through their actions. Every wait looks at its
+condition again each time something happens that may have changed it, and
+sleeps in between; its limit is generous, so that a loaded machine slows a
+test down without failing it.
 """
 import os
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -16,6 +18,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+import xevents  # noqa: E402
 
 LIMIT = 60.0  # seconds
 
@@ -31,8 +36,73 @@ def pump():
         pass
 
 
+# What wakes a wait: every event the accessibility bus carries (a listener
+# for all of them has the bus send them here, and the program send them at
+# all), every drawing on the X server's screen and every change of its
+# top-level windows, and whatever else was given to watch(): Orca's log
+# growing, a process ending. What a test waits for comes about with one of
+# these, or the wait ends at its limit.
+_watching = False
+
+
+def _heard(event):
+    pass
+
+
+def watch(fd, drain):
+    """Wakes the waits each time the file descriptor can be read: drain()
+    reads what is there, and gives False once nothing more can come, which
+    ends the watch (a closed pipe, a process that ended)."""
+    GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, fd, GLib.IOCondition.IN | GLib.IOCondition.HUP | GLib.IOCondition.ERR,
+                          lambda *_: drain() is not False)
+
+
+def watch_process(pid):
+    """Wakes the waits when the process ends."""
+    try:
+        pidfd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return
+
+    def ended():
+        GLib.idle_add(lambda: os.close(pidfd))  # once the watch is gone
+        return False
+    watch(pidfd, ended)
+
+
+def _start_watching():
+    global _watching
+    if _watching:
+        return
+    _watching = True
+    pyatspi.Registry.registerEventListener(_heard, "object", "window")
+    screen = xevents.Watch(damage=True)
+    watch(screen.fileno(), screen.drain)
+
+
+def sleep_until_news(deadline):
+    """Sleeps until something happens (see watch()) or the deadline comes,
+    then handles what arrived."""
+    _start_watching()
+    context = GLib.MainContext.default()
+    came = []
+
+    def deadline_came():
+        came.append(True)
+        return False
+    left = deadline - time.monotonic()
+    if left > 0:
+        timer = GLib.timeout_add(max(1, int(left * 1000)), deadline_came)
+        context.iteration(True)
+        if not came:
+            GLib.source_remove(timer)
+    pump()
+
+
 def wait_for(what, condition, limit=LIMIT):
-    """Polls condition() until it gives a true value, which it returns."""
+    """Looks at condition() until it gives a true value, which it returns:
+    again each time something happens."""
+    _start_watching()
     deadline = time.monotonic() + limit
     last_error = None
     while True:
@@ -45,7 +115,7 @@ def wait_for(what, condition, limit=LIMIT):
             last_error = error
         if time.monotonic() > deadline:
             raise Failure(f"timed out waiting for {what}" + (f" (last error: {last_error})" if last_error else ""))
-        time.sleep(0.05)
+        sleep_until_news(deadline)
 
 
 def check(condition, message):
@@ -195,6 +265,7 @@ class Program:
     def __init__(self, path):
         self.folder = tempfile.mkdtemp(prefix="tessaro-a11y-")
         self.process = subprocess.Popen([os.path.abspath(path)], cwd=self.folder)
+        watch_process(self.process.pid)  # an end wakes every wait, to tell of it
         self.app = wait_for("the program in the accessibility registry", self._application)
         # Nothing read is kept: every question goes to the program, as a test
         # must see what it shows now and not what it showed before.
