@@ -12,6 +12,11 @@
 #   unfollow                             stops the command (if one is followed)
 #   await_exit SECONDS PID...            waits until every process has ended;
 #                                        false, printing those left, if not
+#   await_window SECONDS NAME            prints the id of a shown window whose
+#                                        name matches NAME (xdotool's pattern),
+#                                        looked for again each time the X
+#                                        server's top-level windows change;
+#                                        false if none shows in time
 
 follow() {
   local limit=$1
@@ -68,4 +73,15 @@ while left and time.monotonic() < deadline:
 print(*sorted(set(left.values())))
 sys.exit(1 if left else 0)
 EOF
+}
+
+waits_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+await_window() {
+  local name=$2 found=""
+  shown_named() { found=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1); [[ -n $found ]]; }
+  follow "$1" "$waits_here/x11/xwatch" changes
+  await_line watching && await_check shown_named
+  unfollow
+  [[ -n $found ]] && echo "$found"
 }

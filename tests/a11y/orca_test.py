@@ -302,11 +302,19 @@ def spinzo_game_to_rating(session):
     lines = "\n".join(orca.review_window())
     for words in ["Stop F6", "Reset F8"]:
         check(words in lines, f"flat review of the game did not read {words!r}: {lines!r}")
-    history = None
+    history = find(session.window, "list", "History")
+
+    def boxes():
+        return [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
     for stop in range(11):
         since = orca.mark()
-        orca.click_reviewed("Stop F6")
-        dialogs = [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
+        # Orca's click comes after its command is done: the stop is waited for,
+        # a line more in the history or a box (a triple's, the rating). A
+        # stop is done before the program answers anything asked after it, so
+        # a triple's box is open by the time the line is read.
+        lines = history.childCount
+        orca.click_reviewed_until("Stop F6", "the stop", lambda: boxes() or history.childCount > lines)
+        dialogs = boxes()
         while dialogs:  # each box spoken, then answered with Enter on its OK
             box = dialogs[0]
             words = [name(l) for l in find_all(box, "label") if name(l)]
@@ -320,7 +328,7 @@ def spinzo_game_to_rating(session):
             # Orca takes keys at once but the window's return in its turn:
             # a review started before then reviews the box that is gone.
             orca.wait_for("Orca back in the main window", lambda: MAIN_ACTIVATED.search(orca.log(since)))
-            dialogs = [w for w in session.program.windows() if role(w) in ("dialog", "alert") and showing(w)]
+            dialogs = boxes()
     raise Failure("no rating after eleven stops")
 
 
