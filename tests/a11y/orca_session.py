@@ -43,8 +43,9 @@ _followed = set()
 def _follow_log(path, pid):
     """Has the log's growth wake the waits: tail streams it, from its first
     line, as Orca writes it (and ends with Orca), and what it streams is only
-    the news that there is more. The text is read from the file itself, to its end, so that a mark
-    is where the log ends at that moment; Orca's end wakes the waits too."""
+    the news that there is more. The text is read from the file itself, to
+    its end, so that a mark is where the log ends at that moment. Orca's end
+    wakes the waits too."""
     if path in _followed:
         return
     _followed.add(path)
