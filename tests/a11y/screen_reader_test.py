@@ -665,8 +665,9 @@ def dotlin_large_text_reads_in_bounds(program, named):
     # The same 10 MB pasted as one paragraph, with no line break.
     pasted = typed.replace("\n", " ")
     measured(program, "SetTextContents(10 MB in one paragraph)", lambda: set_text(source, pasted))
-    wait_for("the paragraph in the input box", lambda: source_text.getText(len(pasted) - 20, len(pasted))
-             == pasted[-20:], limit=300)
+    # The lines of the text before end as the paragraph does: its start tells them apart.
+    wait_for("the paragraph in the input box", lambda: source_text.getText(0, 4096) == pasted[:4096]
+             and source_text.getText(len(pasted) - 20, len(pasted)) == pasted[-20:], limit=300)
     read_large_box(program, source, "pasted paragraph")
     close_program(program, named)
 
