@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -170,9 +171,13 @@ std::vector<QPointer<Memo>>& BoxesMaking()
     return boxes;
 }
 
-bool IsInput(QEvent::Type type)
+// What the user does to the box: it acts on the text set last, so that one
+// is put in place first. A mere move of the pointer over it does nothing.
+bool IsInput(const QEvent* event)
 {
-    switch (type) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -180,7 +185,6 @@ bool IsInput(QEvent::Type type)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -500,7 +504,7 @@ void Memo::appendLines(const QStringList& lines)
 
 bool Memo::event(QEvent* event)
 {
-    if (making_ && IsInput(event->type()))
+    if (making_ && IsInput(event))
         finishText();
     const bool handled = QPlainTextEdit::event(event);
     if (event->type() == QEvent::Paint)
@@ -522,7 +526,7 @@ void Memo::insertFromMimeData(const QMimeData* source)
 
 bool Memo::viewportEvent(QEvent* event)
 {
-    if (making_ && IsInput(event->type()))
+    if (making_ && IsInput(event))
         finishText();
     return QPlainTextEdit::viewportEvent(event);
 }
