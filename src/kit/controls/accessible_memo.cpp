@@ -246,6 +246,10 @@ private:
         int firstRow = 0;                            // the first shown row of the first, the last of the last
         int lastRow = 0;
         qreal rowHeight = 0;                         // the first shown row's
+        // The text they were found in: a text set whole takes the place of
+        // the document, which may come between a request and the next.
+        const QTextDocument* document = nullptr;
+        int revision = -1;
     };
     const Shown& shown() const;
     QRect shownCharacterRect(int offset) const;
@@ -479,7 +483,7 @@ private:
 
 const MemoAccessible::Shown& MemoAccessible::shown() const
 {
-    if (*shownKnown_)
+    if (*shownKnown_ && shown_.document == document() && shown_.revision == document()->revision())
         return shown_;
     shown_ = {};
     if (memo()->isVisible()) {
@@ -519,6 +523,8 @@ const MemoAccessible::Shown& MemoAccessible::shown() const
             shown_ = {};
         }
     }
+    shown_.document = document();
+    shown_.revision = document()->revision();
     *shownKnown_ = true;
     QMetaObject::invokeMethod(
         memo(), [known = std::weak_ptr<bool>(shownKnown_)] {

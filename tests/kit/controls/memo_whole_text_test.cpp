@@ -322,6 +322,22 @@ TEST_F(WholeText, WhatComesMeanwhileFindsTheBoxConsistent)
     }
 }
 
+// A screen reader's request finds where the box shows its text once and
+// keeps it for the rest of the request; a text put in place right after it,
+// in the same turn of the event loop, is found anew.
+TEST_F(WholeText, PlacesAreFoundInTheTextPutInPlace)
+{
+    QAccessibleTextInterface* text = Of(apart)->textInterface();
+    apart->setPlainText("");
+    apart->setWholeText(Lines(kLarge, 17));
+    EXPECT_EQ(text->characterRect(0), QRect());
+    apart->finishText();
+    const QRect first = text->characterRect(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(first, text->characterRect(0));
+}
+
 // A box closed while its text is made frees the text and nothing else.
 TEST_F(WholeText, ABoxClosedWhileItsTextIsMade)
 {
