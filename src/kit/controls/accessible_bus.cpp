@@ -133,7 +133,7 @@ public:
         // A text box's text set whole may still be being made; whatever
         // changes or acts on the program finds it in place, as it would had
         // it been set at once. A question is answered from what is shown.
-        if (!IsQuestion(message))
+        if (!isQuestion(message))
             Memo::FinishAllTexts();
         if (answerRangeExtents(message, connection) || answerBoundedRanges(message, connection) ||
             answerInsertText(message, connection))
@@ -142,7 +142,7 @@ public:
     }
 
 private:
-    static bool IsQuestion(const QDBusMessage& message)
+    static bool isQuestion(const QDBusMessage& message)
     {
         const QString member = message.member();
         if (message.interface() == u"org.freedesktop.DBus.Properties")
