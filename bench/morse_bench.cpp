@@ -7,12 +7,16 @@
 // several runs of each counts. The press's peak resident growth is set against
 // the output's size in bytes (resident peak from /proc, reset before a press).
 //
+// Then 10 MB set whole in the input box, as a screen reader sets it, against
+// setting it at once (see SetWholeAgainstAtOnce).
+//
 // Then TranslateToMorse alone on a few megabytes, against the strongest plain
 // table loop (see TableLoop). Any output that differs from its reference makes
 // the run exit non-zero.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -263,6 +267,72 @@ void BenchPress()
     std::printf("press_10mb_added_mb_per_output_mb: %.3f\n", large.addedMb / large.outputMb);
 }
 
+// A text set whole in the input box, as a screen reader sets its value: the
+// time the program's own thread spends on it (the call, then the turns of the
+// event loop that put the made text in place and paint it; not the wait for
+// the other thread) against the reference of setting the same text at once
+// with setPlainText in the same box and painting it. The two take turns at
+// going first; the best of each counts. A box left without the text makes the
+// run exit non-zero.
+double SetWholeAgainstAtOnce(const QString& text, int rounds)
+{
+    QWidget window;
+    window.resize(590, 303);
+    kit::Memo box(&window);
+    box.setGeometry(56, 32, 513, 69);
+    box.setFont(kit::Tahoma(11));
+    window.show();
+    QApplication::processEvents();
+    double atOnceBest = 1e9;
+    double wholeBest = 1e9;
+    auto atOnce = [&] {
+        atOnceBest = std::min(atOnceBest, BestSeconds(1, [&] {
+                                  box.setPlainText(text);
+                                  box.repaint();
+                                  QApplication::processEvents();
+                              }));
+        box.clear();
+        QApplication::processEvents();
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2)
+            atOnce();
+        double busy = BestSeconds(1, [&] { box.setWholeText(text); });
+        QThreadPool::globalInstance()->waitForDone();
+        busy += BestSeconds(1, [&] {
+            while (box.makingText())
+                QApplication::processEvents();
+            box.repaint();
+            QApplication::processEvents();
+        });
+        wholeBest = std::min(wholeBest, busy);
+        if (box.toPlainText() != text) {
+            std::fprintf(stderr, "a text set whole did not end in the box\n");
+            failed = true;
+        }
+        box.clear();
+        QApplication::processEvents();
+        if (round % 2 == 0)
+            atOnce();
+    }
+    std::fprintf(stderr, "(%lld characters: set whole %.0f ms on the program's thread, at once %.0f ms)\n",
+                 static_cast<long long>(text.size()), wholeBest * 1000, atOnceBest * 1000);
+    return wholeBest / atOnceBest;
+}
+
+void BenchSetWholeText()
+{
+    QStringList lines;
+    for (const std::string& line : MixedCzechText(10 << 20, 120))
+        lines.append(kit::ToQt(line));
+    const QString text = lines.join('\n');
+    lines.clear();
+    std::printf("ratio_set_whole_text_10mb_vs_at_once: %.3f\n", SetWholeAgainstAtOnce(text, 4));
+    QString paragraph = text;
+    paragraph.replace('\n', ' ');
+    std::printf("ratio_set_whole_text_10mb_paragraph_vs_at_once: %.3f\n", SetWholeAgainstAtOnce(paragraph, 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -279,6 +349,7 @@ int main(int argc, char** argv)
     kit::RegisterFonts();
     app.setFont(kit::DefaultFont());
     BenchPress();
+    BenchSetWholeText();
     BenchTranslation();
     if (failed)
         return 1;

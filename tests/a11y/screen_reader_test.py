@@ -546,6 +546,36 @@ def measured(program, what, call):
     return answer
 
 
+def measured_until_shown(program, what, call, shown, limit=300):
+    """Runs one request as measured does, then asks whether its effect shows
+    until it does: a request the program answers at once may leave work to be
+    done after its answer. Prints how long it took to show, the longest any of
+    those questions waited for its answer (the longest the program was busy
+    meanwhile) and how much the program grew from the request on."""
+    with open(f"/proc/{program.process.pid}/clear_refs", "w") as refs:
+        refs.write("5")
+    before, _ = memory_kb(program.process.pid)
+    start = time.monotonic()
+    answer = call()
+    took = time.monotonic() - start
+    _, peak = memory_kb(program.process.pid)
+    print(f"  {what}: {took * 1000:.1f} ms, grew {(peak - before) / 1024:.1f} MB")
+    longest = 0
+    while True:
+        asked = time.monotonic()
+        done = shown()
+        longest = max(longest, time.monotonic() - asked)
+        if done:
+            break
+        check(time.monotonic() - start < limit, f"{what}: not shown after {limit} s")
+        time.sleep(0.01)
+    total = time.monotonic() - start
+    _, peak = memory_kb(program.process.pid)
+    print(f"  {what} until shown: {total * 1000:.1f} ms, longest answer meanwhile {longest * 1000:.1f} ms, "
+          f"grew {(peak - before) / 1024:.1f} MB")
+    return answer
+
+
 def united(rectangles):
     """The places of characters united as Qt's bridge unites them: a place of
     no size is no place; (0, 0, 0, 0) when none has one."""
@@ -649,9 +679,9 @@ def dotlin_large_text_reads_in_bounds(program, named):
     page = translate.parent
     source, target = [c for c in children(page) if role(c) == "text"]
     typed = czech_lines(10 << 20)
-    measured(program, "SetTextContents(10 MB)", lambda: set_text(source, typed))
     source_text = source.queryText()
-    wait_for("the 10 MB in the input box", lambda: source_text.characterCount == len(typed), limit=300)
+    measured_until_shown(program, "SetTextContents(10 MB)", lambda: set_text(source, typed),
+                         lambda: source_text.characterCount == len(typed))
     act(translate)
     target_text = target.queryText()
 
@@ -664,9 +694,10 @@ def dotlin_large_text_reads_in_bounds(program, named):
         read_large_box(program, box, label)
     # The same 10 MB pasted as one paragraph, with no line break.
     pasted = typed.replace("\n", " ")
-    measured(program, "SetTextContents(10 MB in one paragraph)", lambda: set_text(source, pasted))
-    wait_for("the paragraph in the input box", lambda: source_text.getText(len(pasted) - 20, len(pasted))
-             == pasted[-20:], limit=300)
+    # The lines of the text before end as the paragraph does: its start tells them apart.
+    measured_until_shown(program, "SetTextContents(10 MB in one paragraph)", lambda: set_text(source, pasted),
+                         lambda: source_text.getText(0, 4096) == pasted[:4096]
+                         and source_text.getText(len(pasted) - 20, len(pasted)) == pasted[-20:])
     read_large_box(program, source, "pasted paragraph")
     close_program(program, named)
 

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include "kit/controls/accessible.h"
+#include "kit/controls/memo.h"
 
 namespace kit::accessibility {
 namespace {
@@ -127,6 +128,13 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        if (answerSetTextContents(message, connection))
+            return true;
+        // A text box's text set whole may still be being made; whatever
+        // changes or acts on the program finds it in place, as it would had
+        // it been set at once. A question is answered from what is shown.
+        if (!isQuestion(message))
+            Memo::FinishAllTexts();
         if (answerRangeExtents(message, connection) || answerBoundedRanges(message, connection) ||
             answerInsertText(message, connection))
             return true;
@@ -134,6 +142,33 @@ public:
     }
 
 private:
+    static bool isQuestion(const QDBusMessage& message)
+    {
+        const QString member = message.member();
+        if (message.interface() == u"org.freedesktop.DBus.Properties")
+            return member == u"Get" || member == u"GetAll";
+        return message.type() != QDBusMessage::MethodCallMessage || member.startsWith(u"Get") ||
+               member.startsWith(u"Is") || member == u"Contains" || member == u"Introspect";
+    }
+
+    // Qt's bridge sets a text box's text by replacing all of it, as an edit:
+    // the box is frozen while megabytes go in, and their layout with them.
+    // A multi-line box's text is set whole instead, as its value is: a large
+    // one is made on another thread, and the request is answered at once. A
+    // second text set before the first is shown takes its place.
+    static bool answerSetTextContents(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"SetTextContents" ||
+            message.interface() != u"org.a11y.atspi.EditableText" || message.signature() != u"s")
+            return false;
+        QAccessibleInterface* iface = InterfaceAt(message.path());
+        if (!iface || !qobject_cast<Memo*>(iface->object()))
+            return false;
+        iface->setText(QAccessible::Value, message.arguments().at(0).toString());
+        connection.send(message.createReply(true));
+        return true;
+    }
+
     // A text to insert comes with its length. Qt's bridge sizes the text to
     // that length whatever it is, padding a short text with null characters:
     // "xy" given as 1000000 long put a million of them into the box, and the

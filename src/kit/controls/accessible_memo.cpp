@@ -23,6 +23,9 @@
 // lines from the layout the box made to show it (without one, the paragraph's
 // window stands for the line), and it is answered as a paragraph by the window
 // around the offset.
+// A value set whole is set as the box's own setWholeText sets it: a large one
+// is made apart and shown once made; every edit and move of the caret waits
+// for it, while what is read meanwhile is the text the box still shows.
 #include "kit/controls/accessible_parts.h"
 
 #include <QAccessibleWidget>
@@ -80,7 +83,7 @@ public:
         if (t != QAccessible::Value)
             return QAccessibleWidget::setText(t, text);
         if (!memo()->isReadOnly())
-            memo()->setPlainText(text);
+            memo()->setWholeText(text);
     }
 
     // ---- Text ----------------------------------------------------------------
@@ -89,6 +92,7 @@ public:
     int cursorPosition() const override { return memo()->textCursor().position(); }
     void setCursorPosition(int position) override
     {
+        memo()->finishText();
         QTextCursor cursor = memo()->textCursor();
         cursor.setPosition(clamp(position));
         memo()->setTextCursor(cursor);
@@ -106,6 +110,7 @@ public:
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int selectionIndex) override
     {
+        memo()->finishText();
         if (selectionIndex != 0)
             return;
         QTextCursor cursor = memo()->textCursor();
@@ -114,6 +119,7 @@ public:
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
+        memo()->finishText();
         if (selectionIndex != 0)
             return;
         QTextCursor cursor = memo()->textCursor();
@@ -182,12 +188,14 @@ public:
     // to the window: more is not removed, so that nothing is lost.
     void deleteText(int startOffset, int endOffset) override
     {
+        memo()->finishText();
         if (std::abs(clamp(endOffset) - clamp(startOffset)) <= kTextWindow)
             replaceText(startOffset, endOffset, QString());
     }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
+        memo()->finishText();
         if (memo()->isReadOnly())
             return;
         QTextCursor cursor(document());
@@ -238,6 +246,10 @@ private:
         int firstRow = 0;                            // the first shown row of the first, the last of the last
         int lastRow = 0;
         qreal rowHeight = 0;                         // the first shown row's
+        // The text they were found in: a text set whole takes the place of
+        // the document, which may come between a request and the next.
+        const QTextDocument* document = nullptr;
+        int revision = -1;
     };
     const Shown& shown() const;
     QRect shownCharacterRect(int offset) const;
@@ -471,7 +483,7 @@ private:
 
 const MemoAccessible::Shown& MemoAccessible::shown() const
 {
-    if (*shownKnown_)
+    if (*shownKnown_ && shown_.document == document() && shown_.revision == document()->revision())
         return shown_;
     shown_ = {};
     if (memo()->isVisible()) {
@@ -511,6 +523,8 @@ const MemoAccessible::Shown& MemoAccessible::shown() const
             shown_ = {};
         }
     }
+    shown_.document = document();
+    shown_.revision = document()->revision();
     *shownKnown_ = true;
     QMetaObject::invokeMethod(
         memo(), [known = std::weak_ptr<bool>(shownKnown_)] {

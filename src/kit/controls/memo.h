@@ -37,6 +37,21 @@ public:
         return blockBoundingGeometry(block).translated(contentOffset());
     }
 
+    // Sets the whole text, as setPlainText does: the caret at the start, the
+    // view at the top, nothing to undo. A large text is made into a document
+    // on another thread, which takes the old one's place once made (on a
+    // later turn of the event loop); the old one is freed on another thread
+    // too. Until then the box shows, and is read as, the text it had. Any
+    // edit, the user's keys and mouse, the rows, and an append wait for the
+    // new text first; a text set whole before the last one is in place
+    // takes that one's place, which is never shown.
+    void setWholeText(const QString& text);
+    bool makingText() const { return making_ != nullptr; }
+    // Waits for a text still being made and puts it in place now.
+    void finishText();
+    // The same for every box.
+    static void FinishAllTexts();
+
     // Adds the lines at the end of the text, each ended by a line break, as one
     // edit, and scrolls the end into view.
     void appendLines(const QStringList& lines);
@@ -60,12 +75,19 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void paintEdge();
     void announceChange(int from, int removed, int added);
     void silenceQtTextEvents();
+    struct Making;
+    void abandonMaking();
+    void putInPlace(const std::shared_ptr<Making>& making);
+    void swapIn(QTextDocument* made);
+
+    std::shared_ptr<Making> making_;  // the text set whole being made, if any
 
     mutable std::unique_ptr<RowBreaker> breaker_;  // for the present font and width
 };

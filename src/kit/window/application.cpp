@@ -1,10 +1,14 @@
 #include "kit/window/application.h"
 
+#include <QThreadPool>
+
 #include "kit/window/dialogs.h"
 
 namespace kit {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+Application::~Application() { QThreadPool::globalInstance()->waitForDone(); }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

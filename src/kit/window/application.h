@@ -11,6 +11,10 @@ class Dialogs;
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
+    // Waits for work handed to other threads (a text being made for a box,
+    // one being freed) before the fonts and the rest of the application it
+    // may use are gone.
+    ~Application() override;
     void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
     bool notify(QObject* receiver, QEvent* event) override;
 

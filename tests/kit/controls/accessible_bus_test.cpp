@@ -216,6 +216,60 @@ TEST(BusEdits, AnInsertedTextIsTheOneGivenCutToItsLength)
     }
 }
 
+// A multi-line box's whole text set through the bus, which Qt's bridge
+// makes an edit of all of it, the program frozen meanwhile: answered at once,
+// the text in place once made. A second text set before it is shown takes
+// its place; an edit waits for it. A read-only box keeps its text.
+TEST(BusEdits, ALargeTextSetWholeIsAnsweredAtOnceAndInPlaceOnceMade)
+{
+    WaitForTheBridge();
+    Reader reader;
+    QWidget window;
+    auto* memo = new kit::Memo(&window);
+    memo->resize(300, 100);
+    window.show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(memo);
+    const QString lines = QString("- . - -|. . .\n").repeated(40000);
+    const QString paragraph = QString("Ahoj sv\u011bte. ").repeated(40000);
+    struct Request {
+        const char* interface;
+        const char* member;
+        QVariantList arguments;
+    };
+    const Request setLines{"org.a11y.atspi.EditableText", "SetTextContents", {lines}};
+    struct Case {
+        const char* what;
+        std::vector<Request> requests;
+        QString result;
+        bool readOnly = false;
+    };
+    const Case cases[] = {
+        {"set", {setLines}, lines},
+        {"set twice", {setLines, {"org.a11y.atspi.EditableText", "SetTextContents", {paragraph}}}, paragraph},
+        {"set, then a small text", {setLines, {"org.a11y.atspi.EditableText", "SetTextContents", {"SOS"}}}, "SOS"},
+        {"set, then inserted into", {setLines, {"org.a11y.atspi.EditableText", "InsertText", {0, "x", 1}}},
+         "x" + lines},
+        {"set, then cut from", {setLines, {"org.a11y.atspi.EditableText", "DeleteText", {0, 4}}}, lines.mid(4)},
+        {"set, then the caret moved and typed at",
+         {setLines, {"org.a11y.atspi.Text", "SetCaretOffset", {3}}, {"org.a11y.atspi.EditableText", "InsertText", {3, "x", 1}}},
+         lines.left(3) + "x" + lines.mid(3)},
+        {"set in a read-only box", {setLines}, "before", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memo->setReadOnly(false);
+        memo->setPlainText("before");
+        memo->setReadOnly(c.readOnly);
+        for (const Request& request : c.requests) {
+            const QDBusMessage reply = reader.call(iface, request.interface, request.member, request.arguments);
+            if (QString(request.member) != "SetCaretOffset")
+                EXPECT_EQ(reply.arguments().value(0).toBool(), true) << request.member;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !memo->makingText(); }, 60000));
+        EXPECT_TRUE(memo->toPlainText() == c.result) << memo->toPlainText().left(40).toStdString();
+    }
+}
+
 // Qt's bridge means to answer with none, but sends no reply at all: the
 // asker waits out its timeout.
 TEST(BusEdits, TheRangesOfTextInARectangleAreAnsweredWithNone)
