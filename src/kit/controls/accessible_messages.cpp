@@ -42,6 +42,21 @@ QLabel* MessageLabel(const QMessageBox* box)
     return nullptr;
 }
 
+// The one relation between a box's parts, seen from either end: the message
+// labels the opening button, the opening button is labelled by the message.
+void AddBoxRelations(Relations& found, QAccessible::Relation match, const QWidget* part)
+{
+    const QMessageBox* box = BoxOf(part);
+    if (!box)
+        return;
+    QLabel* message = MessageLabel(box);
+    QAbstractButton* opening = OpeningButton(box);
+    if (part == message)
+        AddRelation(found, match, QAccessible::Labelled, opening);
+    else if (part == opening)
+        AddRelation(found, match, QAccessible::Label, message);
+}
+
 QString WithoutMnemonic(const QString& caption)
 {
     QString plain;
@@ -91,15 +106,10 @@ public:
         }
         return shown;
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    Relations relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
-        const QMessageBox* box = BoxOf(label());
-        if ((match & QAccessible::Labelled) && box && MessageLabel(box) == label()) {
-            if (QAccessibleInterface* button = QAccessible::queryAccessibleInterface(OpeningButton(box)))
-                found.append({button, QAccessible::Labelled});
-        }
+        Relations found = QAccessibleWidget::relations(match);
+        AddBoxRelations(found, match, widget());
         return found;
     }
 
@@ -155,15 +165,10 @@ public:
             return {button()->shortcut().toString(QKeySequence::NativeText)};
         return {};
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    Relations relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
-        const QMessageBox* box = BoxOf(button());
-        if ((match & QAccessible::Label) && box && OpeningButton(box) == button()) {
-            if (QAccessibleInterface* message = QAccessible::queryAccessibleInterface(MessageLabel(box)))
-                found.append({message, QAccessible::Label});
-        }
+        Relations found = QAccessibleWidget::relations(match);
+        AddBoxRelations(found, match, widget());
         return found;
     }
 
