@@ -42,19 +42,20 @@ QLabel* MessageLabel(const QMessageBox* box)
     return nullptr;
 }
 
-// The one relation between a box's parts, seen from either end: the message
-// labels the opening button, the opening button is labelled by the message.
-void AddBoxRelations(Relations& found, QAccessible::Relation match, const QWidget* part)
+// `found` with the one relation between a box's parts, seen from either end:
+// the message labels the opening button, the opening button is labelled by
+// the message.
+Relations WithBoxRelation(Relations found, QAccessible::Relation match, const QWidget* part)
 {
-    const QMessageBox* box = BoxOf(part);
-    if (!box)
-        return;
-    QLabel* message = MessageLabel(box);
-    QAbstractButton* opening = OpeningButton(box);
-    if (part == message)
-        AddRelation(found, match, QAccessible::Labelled, opening);
-    else if (part == opening)
-        AddRelation(found, match, QAccessible::Label, message);
+    if (const QMessageBox* box = BoxOf(part)) {
+        QLabel* message = MessageLabel(box);
+        QAbstractButton* opening = OpeningButton(box);
+        if (part == message)
+            AddRelation(found, match, QAccessible::Labelled, opening);
+        else if (part == opening)
+            AddRelation(found, match, QAccessible::Label, message);
+    }
+    return found;
 }
 
 QString WithoutMnemonic(const QString& caption)
@@ -108,9 +109,7 @@ public:
     }
     Relations relations(QAccessible::Relation match) const override
     {
-        Relations found = QAccessibleWidget::relations(match);
-        AddBoxRelations(found, match, widget());
-        return found;
+        return WithBoxRelation(QAccessibleWidget::relations(match), match, widget());
     }
 
 private:
@@ -167,9 +166,7 @@ public:
     }
     Relations relations(QAccessible::Relation match) const override
     {
-        Relations found = QAccessibleWidget::relations(match);
-        AddBoxRelations(found, match, widget());
-        return found;
+        return WithBoxRelation(QAccessibleWidget::relations(match), match, widget());
     }
 
 private:
