@@ -441,8 +441,9 @@ const EditAccessible::Places& EditAccessible::places() const
         for (int i = std::max(under - 2, 0); i <= std::min(under + 1, n - 1); ++i)
             near.push_back(i);
         // The far side of that character is where the caret stands on one
-        // side of it or the other, whichever is the nearer beyond `x`: on a
-        // change of way the caret's place on the other side lies far off.
+        // side of it or the other, whichever is the nearer beyond `x`, and no
+        // farther than the character is wide: on a change of way the caret's
+        // place on the other side lies far off.
         int far = x + std::max(1, width(under));
         for (const int side : {under, under + 1})
             if (side <= n && place(side) > x)
