@@ -212,6 +212,12 @@ private:
             return std::lower_bound(shown.begin(), shown.end(), offset,
                                     [](const Place& p, int o) { return p.offset < o; });
         }
+        // Keeps the place of a character that meets the box's inside.
+        void keepIfShown(int offset, int left, int width)
+        {
+            if (left + width > inside.left() && left <= inside.right())
+                shown.push_back({offset, left, width});
+        }
         QRect rect(const Place& p) const
         {
             return QRect(origin + QPoint(p.left, caret.top()), QSize(p.width, caret.height()));
@@ -417,8 +423,7 @@ const EditAccessible::Places& EditAccessible::places() const
         // A narrow character beside a wide one can end before the wide one
         // does: the stretch's ends are judged one by one, a few more each way.
         for (int i = std::max(first - 2, 0); i < std::min(end + 2, n); ++i)
-            if (!beforeLeft(i) && !beyondRight(i))
-                at.shown.push_back({i, left(i), width(i)});
+            at.keepIfShown(i, left(i), width(i));
         return at;
     }
     // Along a line that runs both ways, placing every character would take a
@@ -452,12 +457,8 @@ const EditAccessible::Places& EditAccessible::places() const
     }
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    for (const int i : near) {
-        const int x = place(i);
-        const int w = width(i);
-        if (x + w > inside.left() && x <= inside.right())
-            at.shown.push_back({i, x, w});
-    }
+    for (const int i : near)
+        at.keepIfShown(i, place(i), width(i));
     return at;
 }
 
