@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,15 +20,20 @@ const QColor kDesktop(255, 0, 255);
 const QRgb kTeal = qRgb(0, 128, 128);
 QString g_program;
 
-// The compositor's whole screen, taken by weston-screenshooter.
+// The compositor's whole screen, taken by weston-screenshooter. This process's
+// events go on being handled while the shot is taken, so a window of ours can
+// answer the compositor meanwhile.
 QImage Screenshot()
 {
     QTemporaryDir dir;
     QProcess shooter;
     shooter.setWorkingDirectory(dir.path());
+    QSignalSpy finished(&shooter, &QProcess::finished);
     shooter.start("weston-screenshooter", {});
-    if (!shooter.waitForFinished(10000))
+    if (!shooter.waitForStarted() || !finished.wait(10000)) {
         shooter.kill();
+        shooter.waitForFinished();
+    }
     const QStringList shots = QDir(dir.path()).entryList({"*.png"});
     return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
 }
@@ -55,17 +61,18 @@ int Count(const QImage& screen, QRgb colour)
     return count;
 }
 
-// Screenshots until one shows the desktop and something of the given size on
-// it; the last one taken otherwise.
+// Screenshots, each asked for once the last has come back, until one shows
+// the desktop and something of the given size on it; the last one taken
+// otherwise.
 QImage WaitForDrawn(QSize size)
 {
     QImage screen;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        screen = Screenshot();
-        if (!screen.isNull() && screen.pixelColor(0, 0) == kDesktop && Drawn(screen).size() == size)
-            break;
-        QTest::qWait(100);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            screen = Screenshot();
+            return !screen.isNull() && screen.pixelColor(0, 0) == kDesktop && Drawn(screen).size() == size;
+        },
+        20000);
     return screen;
 }
 

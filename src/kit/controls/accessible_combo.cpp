@@ -95,15 +95,11 @@ public:
         return nullptr;
     }
 
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    Relations relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
-        if (match & QAccessible::Label) {
-            if (Label* label = LabelOf(box()))
-                if (QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(label))
-                    found.append({caption, QAccessible::Label});
-        }
+        Relations found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label)
+            AddRelation(found, match, QAccessible::Label, LabelOf(box()));
         return found;
     }
 

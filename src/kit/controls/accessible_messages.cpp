@@ -42,6 +42,22 @@ QLabel* MessageLabel(const QMessageBox* box)
     return nullptr;
 }
 
+// `found` with the one relation between a box's parts, seen from either end:
+// the message labels the opening button, the opening button is labelled by
+// the message.
+Relations WithBoxRelation(Relations found, QAccessible::Relation match, const QWidget* part)
+{
+    if (const QMessageBox* box = BoxOf(part)) {
+        QLabel* message = MessageLabel(box);
+        QAbstractButton* opening = OpeningButton(box);
+        if (part == message)
+            AddRelation(found, match, QAccessible::Labelled, opening);
+        else if (part == opening)
+            AddRelation(found, match, QAccessible::Label, message);
+    }
+    return found;
+}
+
 QString WithoutMnemonic(const QString& caption)
 {
     QString plain;
@@ -91,16 +107,9 @@ public:
         }
         return shown;
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    Relations relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
-        const QMessageBox* box = BoxOf(label());
-        if ((match & QAccessible::Labelled) && box && MessageLabel(box) == label()) {
-            if (QAccessibleInterface* button = QAccessible::queryAccessibleInterface(OpeningButton(box)))
-                found.append({button, QAccessible::Labelled});
-        }
-        return found;
+        return WithBoxRelation(QAccessibleWidget::relations(match), match, widget());
     }
 
 private:
@@ -155,16 +164,9 @@ public:
             return {button()->shortcut().toString(QKeySequence::NativeText)};
         return {};
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    Relations relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
-        const QMessageBox* box = BoxOf(button());
-        if ((match & QAccessible::Label) && box && OpeningButton(box) == button()) {
-            if (QAccessibleInterface* message = QAccessible::queryAccessibleInterface(MessageLabel(box)))
-                found.append({message, QAccessible::Label});
-        }
-        return found;
+        return WithBoxRelation(QAccessibleWidget::relations(match), match, widget());
     }
 
 private:

@@ -176,6 +176,19 @@ inline QRect ToGlobal(const QWidget* widget, const QRect& local)
 
 inline int ClampToInt(std::int64_t n) { return int(std::clamp<std::int64_t>(n, 0, INT_MAX)); }
 
+using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
+
+// Adds `other` to `found` as `relation` when the question `match` asks for
+// that relation and `other` has an interface.
+inline void AddRelation(Relations& found, QAccessible::Relation match, QAccessible::Relation relation,
+                        QObject* other)
+{
+    if (!(match & relation) || !other)
+        return;
+    if (QAccessibleInterface* related = QAccessible::queryAccessibleInterface(other))
+        found.append({related, relation});
+}
+
 // The part of a control that has no object of its own: no children, no
 // relations, no text to set. Subclasses give role, name, state and place.
 class PartAccessible : public QAccessibleInterface {

@@ -89,14 +89,10 @@ public:
             return label()->text();
         return QAccessibleWidget::text(t);
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    Relations relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
-        if ((match & QAccessible::Labelled) && label()->labelFor()) {
-            if (QAccessibleInterface* control = QAccessible::queryAccessibleInterface(label()->labelFor()))
-                found.append({control, QAccessible::Labelled});
-        }
+        Relations found = QAccessibleWidget::relations(match);
+        AddRelation(found, match, QAccessible::Labelled, label()->labelFor());
         return found;
     }
 

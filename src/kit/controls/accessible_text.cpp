@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/controls/accessible.h"
@@ -150,15 +151,15 @@ public:
     QRect characterRect(int offset) const override
     {
         const Places& at = places();
-        return offset >= at.first && offset < at.end ? at.rect(offset) : QRect();
+        const auto it = at.from(offset);
+        return it != at.shown.end() && it->offset == offset ? at.rect(*it) : QRect();
     }
     QRect rangeRect(int first, int last) const override
     {
         const Places& at = places();
         QRect united;
-        const int to = std::min(last, at.end - 1);
-        for (int i = std::max(first, at.first); i <= to; ++i)
-            united |= at.rect(i);
+        for (auto it = at.from(first); it != at.shown.end() && it->offset <= last; ++it)
+            united |= at.rect(*it);
         return united;
     }
     int offsetAtPoint(const QPoint& point) const override { return edit()->cursorPositionAt(edit()->mapFromGlobal(point)); }
@@ -199,14 +200,27 @@ private:
         QRect caret;
         QRect inside;   // the box's inner rectangle
         QPoint origin;  // the box's top left on the screen
-        int first = 0;  // the characters shown
-        int end = 0;
-        std::vector<int> left;  // where each of them starts, in the box
-        std::vector<int> width;
+        struct Place {
+            int offset;
+            int left;  // where the character starts, in the box
+            int width;
+        };
+        std::vector<Place> shown;  // the characters shown, in the text's order
 
-        QRect rect(int offset) const
+        std::vector<Place>::const_iterator from(int offset) const
         {
-            return QRect(origin + QPoint(left[offset - first], caret.top()), QSize(width[offset - first], caret.height()));
+            return std::lower_bound(shown.begin(), shown.end(), offset,
+                                    [](const Place& p, int o) { return p.offset < o; });
+        }
+        // Keeps the place of a character that meets the box's inside.
+        void keepIfShown(int offset, int left, int width)
+        {
+            if (left + width > inside.left() && left <= inside.right())
+                shown.push_back({offset, left, width});
+        }
+        QRect rect(const Place& p) const
+        {
+            return QRect(origin + QPoint(p.left, caret.top()), QSize(p.width, caret.height()));
         }
     };
     const Places& places() const;
@@ -309,14 +323,44 @@ void HoldingHandler(QAccessibleEvent* event)
         ReleaseHold();
 }
 
-// Text written right to left, or mixed with it, runs both ways along the
-// line: the characters shown are then no single stretch of the text.
-bool RunsOneWay(const QString& text)
+// Which way a line of the text runs. Text with no letter of a right-to-left
+// script runs left to right; text of right-to-left letters, blanks and marks,
+// with no letter of a left-to-right script, no digit (digits run left to
+// right within it) and no embedding, runs right to left throughout. Anything
+// else runs both ways: the characters shown are then no single stretch of it.
+enum class Way { LeftToRight, RightToLeft, BothWays };
+
+Way WayOf(const QString& text)
 {
-    return std::none_of(text.begin(), text.end(), [](QChar c) {
-        const QChar::Direction d = c.direction();
-        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
-    });
+    bool right = false;
+    bool other = false;
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+            right = true;
+            break;
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            right = other = true;
+            break;
+        case QChar::DirWS:
+        case QChar::DirON:
+        case QChar::DirB:
+        case QChar::DirS:
+        case QChar::DirNSM:
+        case QChar::DirBN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirCS:
+            break;
+        default:
+            other = true;
+            break;
+        }
+    }
+    return !right ? Way::LeftToRight : !other ? Way::RightToLeft : Way::BothWays;
 }
 
 // The first offset from `from` up to `to` for which `before` is false, where
@@ -359,31 +403,62 @@ const EditAccessible::Places& EditAccessible::places() const
     layout.endLayout();
     const QFontMetrics metrics(at.font);
     const int n = int(at.text.size());
-    if (!line.isValid()) {
-        at.first = at.end = 0;
-        at.left.clear();
-        at.width.clear();
+    at.shown.clear();
+    if (!line.isValid())
         return at;
-    }
     // The caret's place gives where the text starts in the box.
     const int start = caret.center().x() - qRound(line.cursorToX(at.cursor));
     auto left = [&](int i) { return start + qRound(line.cursorToX(i)); };
     auto width = [&](int i) { return metrics.horizontalAdvance(at.text[i]); };
-    // Along a line that runs one way, the shown characters are found by
-    // halving the text: the first that ends past the box's left edge, the
-    // first that starts at or past its right one.
-    at.first = 0;
-    at.end = n;
-    if (RunsOneWay(at.text)) {
-        at.first = FirstNotBefore(0, n, [&](int i) { return left(i) + width(i) <= inside.left(); });
-        at.end = FirstNotBefore(at.first, n, [&](int i) { return left(i) <= inside.right(); });
+    const Way way = WayOf(at.text);
+    if (way != Way::BothWays) {
+        // Along a line that runs one way, the shown characters are found by
+        // halving the text: the first that is not wholly beyond the edge the
+        // text comes in from, then the first wholly beyond the other edge.
+        auto beforeLeft = [&](int i) { return left(i) + width(i) <= inside.left(); };
+        auto beyondRight = [&](int i) { return left(i) > inside.right(); };
+        const bool rightward = way == Way::LeftToRight;
+        const int first = FirstNotBefore(0, n, [&](int i) { return rightward ? beforeLeft(i) : beyondRight(i); });
+        const int end = FirstNotBefore(first, n, [&](int i) { return rightward ? !beyondRight(i) : !beforeLeft(i); });
+        // A narrow character beside a wide one can end before the wide one
+        // does: the stretch's ends are judged one by one, a few more each way.
+        for (int i = std::max(first - 2, 0); i < std::min(end + 2, n); ++i)
+            at.keepIfShown(i, left(i), width(i));
+        return at;
     }
-    at.left.resize(at.end - at.first);
-    at.width.resize(at.end - at.first);
-    for (int i = at.first; i < at.end; ++i) {
-        at.left[i - at.first] = left(i);
-        at.width[i - at.first] = width(i);
+    // Along a line that runs both ways, placing every character would take a
+    // pass along the line for each. The line is walked instead, a character
+    // at a time, from a few characters' widths before the box to as far past
+    // it: the line's hit test gives the character at a place, and the far
+    // side of that character the next place. Only the characters met, and
+    // their neighbours in the text, are placed and judged as above.
+    std::unordered_map<int, int> known;  // offset -> where the caret there stands, in the box
+    auto place = [&](int i) {
+        const auto [it, added] = known.try_emplace(i, 0);
+        if (added)
+            it->second = left(i);
+        return it->second;
+    };
+    const int reach = 2 * std::max(metrics.maxWidth(), metrics.height());
+    std::vector<int> near;
+    for (int x = inside.left() - reach; x <= inside.right() + reach;) {
+        const int under = std::clamp(line.xToCursor(x - start, QTextLine::CursorOnCharacter), 0, n - 1);
+        for (int i = std::max(under - 2, 0); i <= std::min(under + 1, n - 1); ++i)
+            near.push_back(i);
+        // The far side of that character is where the caret stands on one
+        // side of it or the other, whichever is the nearer beyond `x`, and no
+        // farther than the character is wide: on a change of way the caret's
+        // place on the other side lies far off.
+        int far = x + std::max(1, width(under));
+        for (const int side : {under, under + 1})
+            if (side <= n && place(side) > x)
+                far = std::min(far, place(side));
+        x = far;
     }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (const int i : near)
+        at.keepIfShown(i, place(i), width(i));
     return at;
 }
 

@@ -12,8 +12,10 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +156,11 @@ TEST(RangeExtents, AreQtsOwnOnSmallTextsForEveryRangeAndCoordinates)
         "-16777201",
         "Ahoj sv\u011bte\n\nP\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 \u00fap\u011bl \u010f\u00e1belsk\u00e9 \u00f3dy\n"
         "konec. Ahoj sv\u011bte a\tb 13:45 (pozn.) republika Brno 1234 a/b konec",
+        // Right to left throughout, and both ways: Hebrew, Arabic, with Latin
+        // words and digits among them.
+        QString::fromUtf8("שלום עולם, מה שלומך היום? ").repeated(4),
+        QString::fromUtf8("مرحبا بالعالم، كيف حالك اليوم؟ ").repeated(3),
+        QString::fromUtf8("Ahoj שלום 123 עולם světe (pozn.) مرحبا 45 konec ").repeated(3),
     };
     for (const Box& box : boxes) {
         for (const QString& text : texts) {
@@ -286,8 +293,36 @@ TEST(BusEdits, TheRangesOfTextInARectangleAreAnsweredWithNone)
     EXPECT_EQ(reply.arguments().size(), 1);
 }
 
+// Which characters of an edit box meet its inside where it draws them, found
+// the plain way: every character placed, along the text laid out in one line
+// in the box's font, from where the caret stands.
+std::vector<int> MeetingTheBox(const QLineEdit* edit)
+{
+    const QString text = edit->text();
+    QTextLayout layout(text, edit->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int start = caret - qRound(line.cursorToX(edit->cursorPosition()));
+    const QFontMetrics metrics(edit->font());
+    const QRect inside = edit->contentsRect();
+    std::vector<int> meeting;
+    for (int i = 0; i < int(text.size()); ++i) {
+        const int left = start + qRound(line.cursorToX(i));
+        if (left + metrics.horizontalAdvance(text[i]) > inside.left() && left <= inside.right())
+            meeting.push_back(i);
+    }
+    return meeting;
+}
+
 // An edit box places the characters it shows where it draws them, by the
-// caret, and no others: scrolled to either end, one stretch of the text.
+// caret, and no others, whichever way its text runs: scrolled to either end
+// or seen in its middle. Text that runs left to right shows one stretch of
+// itself, and the character beside the caret meets it.
 // What it has drawn counts: it scrolls its text as it draws it.
 TEST(EditPlaces, OnlyTheShownCharactersHaveAPlaceWhereTheBoxDrawsThem)
 {
@@ -297,31 +332,51 @@ TEST(EditPlaces, OnlyTheShownCharactersHaveAPlaceWhereTheBoxDrawsThem)
     edit->setGeometry(10, 10, 120, 22);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    edit->setText(QString("Ahoj sv\u011bte ").repeated(20));
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
-    const int n = text->characterCount();
-    const QRect box(edit->mapToGlobal(edit->contentsRect().topLeft()), edit->contentsRect().size());
-    for (int caret : {n, 0}) {
-        SCOPED_TRACE("caret at " + std::to_string(caret));
-        edit->setCursorPosition(caret);
-        edit->repaint();
-        std::vector<int> placed;
-        for (int i = 0; i < n; ++i) {
-            const QRect place = text->characterRect(i);
-            if (place.isEmpty())
+    struct Text {
+        const char* what;
+        QString text;
+        bool leftToRight;
+    };
+    const Text texts[] = {
+        {"left to right", QString("Ahoj sv\u011bte ").repeated(20), true},
+        {"Hebrew", QString::fromUtf8("שלום עולם, מה שלומך? ").repeated(12), false},
+        {"Arabic", QString::fromUtf8("مرحبا بالعالم، كيف حالك؟ ").repeated(10), false},
+        {"both ways", QString::fromUtf8("Ahoj שלום 123 עולם světe مرحبا 45 ").repeated(8), false},
+        {"both ways, right to left first", QString::fromUtf8("שלום Ahoj 123 světe עולם ").repeated(10), false},
+    };
+    for (const Text& t : texts) {
+        edit->setText(t.text);
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+        const int n = text->characterCount();
+        const QRect box(edit->mapToGlobal(edit->contentsRect().topLeft()), edit->contentsRect().size());
+        for (int caret : {n, 0, n / 2}) {
+            SCOPED_TRACE(std::string(t.what) + ", caret at " + std::to_string(caret));
+            edit->setCursorPosition(caret);
+            edit->repaint();
+            std::vector<int> placed;
+            for (int i = 0; i < n; ++i) {
+                const QRect place = text->characterRect(i);
+                if (place.isNull())
+                    continue;
+                placed.push_back(i);
+                EXPECT_TRUE(place.isEmpty() || place.intersects(box)) << i;
+            }
+            EXPECT_EQ(placed, MeetingTheBox(edit));
+            ASSERT_FALSE(placed.empty());
+            EXPECT_LT(int(placed.size()), n / 2) << "a box's width of them";
+            if (!t.leftToRight)
                 continue;
-            placed.push_back(i);
-            EXPECT_TRUE(place.intersects(box)) << i;
+            EXPECT_EQ(placed.back() - placed.front() + 1, int(placed.size())) << "one stretch";
+            if (caret != n / 2) {
+                // The character beside the caret meets it.
+                const int beside = caret == n ? n - 1 : 0;
+                EXPECT_TRUE(std::find(placed.begin(), placed.end(), beside) != placed.end());
+                const int caretX =
+                    edit->mapToGlobal(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+                const QRect place = text->characterRect(beside);
+                EXPECT_NEAR(caret == n ? place.right() + 1 : place.left(), caretX, 2);
+            }
         }
-        ASSERT_FALSE(placed.empty());
-        EXPECT_EQ(placed.back() - placed.front() + 1, int(placed.size())) << "one stretch";
-        EXPECT_LT(int(placed.size()), n / 2) << "a box's width of them";
-        // The character beside the caret meets it.
-        const int beside = caret == n ? n - 1 : 0;
-        EXPECT_TRUE(std::find(placed.begin(), placed.end(), beside) != placed.end());
-        const int caretX = edit->mapToGlobal(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
-        const QRect place = text->characterRect(beside);
-        EXPECT_NEAR(caret == n ? place.right() + 1 : place.left(), caretX, 2);
     }
 }
 

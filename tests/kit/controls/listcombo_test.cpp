@@ -233,9 +233,15 @@ TEST_F(NumberCombo, ChoosingFromTheListPutsItsTextAndReportsNoCharacter)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 10));
     QAbstractItemView* view = box->view();
     ASSERT_TRUE(view->isVisible()) << "a click on the button opens the list and leaves it open";
-    QTest::qWait(QApplication::doubleClickInterval() + 50);  // Qt ignores a release that quick
     const QRect first = view->visualRect(view->model()->index(3, 0));
     EXPECT_EQ(first.height(), 13);
+    // The pointer travels to the item first: until it has moved away from
+    // where the list was opened, Qt takes a release on the list for the end
+    // of the opening click.
+    QMouseEvent travel(QEvent::MouseMove, QPointF(first.center()),
+                       view->viewport()->mapToGlobal(QPointF(first.center())), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &travel);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(box->text(), "3");
     EXPECT_TRUE(seen.empty());

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "kit/controls/stringgrid.h"
@@ -118,7 +119,12 @@ TEST_F(WordGrid, DraggingPastTheBottomScrollsAndExtendsUntilReleased)
 
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, below);
     const int stopped = grid.row();
-    QTest::qWait(150);
+    // Long enough for the grid's 40 ms drag steps to have come several times.
+    QTimer reference;
+    reference.setInterval(40);
+    QSignalSpy ticked(&reference, &QTimer::timeout);
+    reference.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked.count() >= 4; }, 5000));
     EXPECT_EQ(grid.row(), stopped) << "releasing the button stops the scrolling";
 }
 

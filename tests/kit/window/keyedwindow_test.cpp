@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -97,12 +98,18 @@ TEST(KeyedWindow, ChangesFasterThanTheScreenArePaintedOnceAFrameAndTheLastOneAlw
     // at their fastest: at 60 frames a second that is six or seven frames.
     patch->paints = 0;
     QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 100) {
+    QTimer changes;
+    changes.setTimerType(Qt::PreciseTimer);
+    changes.setInterval(1);
+    QObject::connect(&changes, &QTimer::timeout, [&] {
         ++patch->value;
         patch->update();
-        QTest::qWait(1);
-    }
+        if (clock.elapsed() >= 100)
+            changes.stop();
+    });
+    clock.start();
+    changes.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isActive(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return patch->shown == patch->value; }, 1000)) << "the last change shows";
     EXPECT_GE(patch->paints, 1);
     EXPECT_LE(patch->paints, 12) << "of " << patch->value << " changes";

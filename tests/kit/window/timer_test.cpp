@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,12 +8,24 @@
 
 namespace {
 
+// Lets a plain Qt timer of the given period, started now, tick `times` times:
+// long enough for a timer of that period or a shorter one to have ticked too.
+void LetTick(int periodMs, int times)
+{
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setInterval(periodMs);
+    QSignalSpy ticked(&reference, &QTimer::timeout);
+    reference.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked.count() >= times; }, 5000));
+}
+
 TEST(Timer, TicksOnlyWhileRunning)
 {
     kit::Timer timer;
     timer.setInterval(1);
     QSignalSpy ticks(&timer, &kit::Timer::timeout);
-    QTest::qWait(20);
+    LetTick(1, 10);
     EXPECT_EQ(ticks.count(), 0);  // created stopped
 
     timer.start();
@@ -24,7 +35,7 @@ TEST(Timer, TicksOnlyWhileRunning)
     timer.stop();
     EXPECT_FALSE(timer.isActive());
     const auto atStop = ticks.count();
-    QTest::qWait(30);
+    LetTick(1, 10);
     EXPECT_EQ(ticks.count(), atStop);
 }
 
@@ -40,7 +51,7 @@ TEST(Timer, NewPeriodRestartsTheWait)
     // And a longer one pushes the next tick a whole new period away.
     timer.setInterval(5000);
     const auto before = ticks.count();
-    QTest::qWait(50);
+    LetTick(1, 20);
     EXPECT_EQ(ticks.count(), before);
     EXPECT_EQ(timer.interval(), 5000);
 }
