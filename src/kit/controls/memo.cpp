@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -156,8 +157,8 @@ QTextDocument* MakeDocument(const QString& text, const DocumentSettings& s)
     return doc;
 }
 
-// Frees a document the box no longer shows on another thread: the blocks of
-// megabytes of text, and all it kept to undo, take a while to free.
+// Frees a made document that was never shown on another thread: the blocks
+// of megabytes of text take a while to free.
 void FreeApart(QTextDocument* doc)
 {
     doc->moveToThread(nullptr);
@@ -394,7 +395,13 @@ void Memo::swapIn(QTextDocument* made)
     emit textChanged();
     emit modificationChanged(false);
     emit cursorPositionChanged();
-    FreeApart(old);
+    // The old text is freed here, on a later turn: Qt's text control may
+    // still hold cursors into it (the word a double click chose), and a
+    // cursor let go of on this thread while another frees its document
+    // would race with it. Until then it is the box's, so that it goes with
+    // the box.
+    old->setParent(this);
+    QTimer::singleShot(0, this, [old] { delete old; });
 }
 
 void Memo::setColors(const QColor& background, const QColor& text) { SetBoxColors(*this, background, text); }

@@ -40,7 +40,7 @@ public:
     // Sets the whole text, as setPlainText does: the caret at the start, the
     // view at the top, nothing to undo. A large text is made into a document
     // on another thread, which takes the old one's place once made (on a
-    // later turn of the event loop); the old one is freed on another thread
+    // later turn of the event loop); the old one is freed on a later turn
     // too. Until then the box shows, and is read as, the text it had. Any
     // edit, the user's keys and mouse, the rows, and an append wait for the
     // new text first; a text set whole before the last one is in place

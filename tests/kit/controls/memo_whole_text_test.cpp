@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -247,6 +248,7 @@ TEST_F(WholeText, ALargeTextMadeApartEndsAsSetAtOnce)
             c.before(*box);
         forget();
         const QString shown = apart->toPlainText();
+        const QPointer<QTextDocument> old = apart->document();
         atOnce->setPlainText(c.text);
         if (c.throughValue)
             Of(apart)->setText(QAccessible::Value, c.text);
@@ -256,6 +258,7 @@ TEST_F(WholeText, ALargeTextMadeApartEndsAsSetAtOnce)
         // What a screen reader reads meanwhile is what the box still shows.
         EXPECT_EQ(Of(apart)->textInterface()->characterCount(), shown.size());
         expectTwins();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 5000)) << "the old text is freed";
         // Typing and undoing goes on alike from there.
         for (kit::Memo* box : {atOnce, apart}) {
             box->setReadOnly(false);
