@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QScreen>
+#include <future>
 #include <memory>
 
 #include "app/platformchoice.h"
@@ -37,9 +39,12 @@ int main(int argc, char** argv)
     kit::RegisterFonts();
     if (imagesThroughConnection)
         kit::KeepImageChoiceToThisProcess();
-    // The environment is final from here on. While the bus connects, the
-    // fonts of the window's first lines are loaded, and its pictures are
-    // ready in pixels.
+    // The environment is final from here on. While the bus connects and the
+    // window's shape at the screen's pixel ratio is worked out, the fonts of
+    // the window's first lines are loaded, and its pictures are ready in pixels.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    auto outline = std::async(std::launch::async, [ratio] { return TForm8::OutlineOpacity(ratio); });
     const kit::SessionBusAhead bus;
     kit::LoadFontsAhead({kit::DefaultFont(), kit::Tahoma(11, true)});
     kit::UsePackedArtwork(PackedArtwork());
@@ -50,6 +55,7 @@ int main(int argc, char** argv)
 
     // The tool pages are built when the user first opens one.
     TForm8 form8(dialogs, MakeToolPages, PageBuild::OnFirstUse);
+    form8.setOutlineAhead(ratio, [&outline] { return outline.get(); });
     // The about window is made when the logo is first clicked.
     std::unique_ptr<Tfabout> fabout;
     form8.setAboutWindow([&fabout, &form8] {
