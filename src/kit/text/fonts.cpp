@@ -57,6 +57,8 @@ void PrepareFonts()
     });
 }
 
+void WaitForFontConfiguration() { Reader().wait(); }
+
 void RegisterFonts()
 {
     static bool done = false;
