@@ -18,6 +18,7 @@ namespace {
 const QColor kTeal(0, 128, 128);
 constexpr int kWidth = 632;
 constexpr int kHeight = 497;
+constexpr int kCorner = kHeight / 4;  // a quarter of the shorter side, rounded down
 constexpr int kHeaderGap = 6;  // between the header words
 const char* const kBannerText =
     "This program include programs: Glyphon, DotlinProcessing,  Pixmora,  Spinzo (game), Bitrune. ";
@@ -38,13 +39,17 @@ TForm8::TForm8(kit::Dialogs& dialogs, const PagesFactory& makePages, PageBuild b
         BuildPages();
 }
 
+kit::OpacityMap TForm8::OutlineOpacity(qreal ratio)
+{
+    return kit::RoundedShapeOpacity(QSize(kWidth, kHeight), kCorner, ratio);
+}
+
 void TForm8::createFrame()
 {
     Shape1 = new kit::RoundedShape(this);
     Shape1->setObjectName("Shape1");
     Shape1->setGeometry(0, 0, kWidth, kHeight);
-    // A quarter of the shorter side, rounded down.
-    Shape1->setCornerEllipse(kHeight / 4);
+    Shape1->setCornerEllipse(kCorner);
     setOutline(Shape1);
 
     Image5 = new kit::Picture(this);

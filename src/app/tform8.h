@@ -50,6 +50,10 @@ public:
     void BuildPages();
     bool pagesBuilt() const { return PNChar != nullptr; }
 
+    // The opacity map of the window's outline at a device pixel ratio, made
+    // without the window, on any thread.
+    static kit::OpacityMap OutlineOpacity(qreal ratio);
+
     void setAboutWindow(Tfabout* about) { about_ = about; }
     // The same, made the first time the logo is clicked.
     void setAboutWindow(std::function<Tfabout*()> make) { makeAbout_ = std::move(make); }

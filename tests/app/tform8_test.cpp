@@ -76,6 +76,16 @@ protected:
     TForm8 form;
 };
 
+TEST(TForm8Outline, MadeAheadIsWhatTheWindowRenders)
+{
+    ScriptedDialogs dialogs;
+    TForm8 form(dialogs, MakeToolPages, PageBuild::OnFirstUse);
+    const kit::OpacityMap rendered = form.outlineOpacity();
+    const kit::OpacityMap ahead = TForm8::OutlineOpacity(form.devicePixelRatioF());
+    EXPECT_EQ(ahead.marks, rendered.marks);
+    EXPECT_EQ(ahead.region, rendered.region);
+}
+
 TEST_F(MainWindow, FirstShownWithTheStartPageAndEveryPageBlackInPlace)
 {
     expectOnePageOf(0);

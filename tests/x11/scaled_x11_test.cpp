@@ -138,6 +138,14 @@ TEST_F(ScaledScreen, MainWindowIsCoveredToItsLastDevicePixelWithSeeThroughCorner
         EXPECT_EQ(screen.pixelColor(found.topLeft() + corner * scale()), kDesktop) << corner.x() << "," << corner.y();
 }
 
+TEST_F(ScaledScreen, MainWindowsOutlineMadeAheadIsWhatItRendersAtThisScale)
+{
+    const kit::OpacityMap rendered = form.outlineOpacity();
+    const kit::OpacityMap ahead = TForm8::OutlineOpacity(scale());
+    EXPECT_EQ(ahead.marks, rendered.marks);
+    EXPECT_EQ(ahead.region, rendered.region);
+}
+
 TEST_F(ScaledScreen, AboutWindowLikewiseAndNoKeyColourWithBothWindowsOpen)
 {
     QTest::mouseClick(form.Image5, Qt::LeftButton, {}, QPoint(80, 24));

@@ -57,6 +57,8 @@ void PrepareFonts()
     });
 }
 
+void WaitForFontConfiguration() { Reader().wait(); }
+
 void RegisterFonts()
 {
     static bool done = false;
@@ -65,8 +67,12 @@ void RegisterFonts()
     done = true;
     Reader().wait();
     // Without the thread, or when Qt had listed the fonts before it was done,
-    // the files are handed to Qt itself.
-    const bool listed = prepared && QFontDatabase::hasFamily("Tahoma") && QFontDatabase::hasFamily("MS Sans Serif");
+    // the files are handed to Qt itself. The names are looked for in Qt's list
+    // as they are: asking the configuration what each name stands for costs
+    // as much as listing every font.
+    const QStringList families = QFontDatabase::families();
+    const bool listed = prepared && families.contains("Tahoma", Qt::CaseInsensitive) &&
+                        families.contains("MS Sans Serif", Qt::CaseInsensitive);
     if (!listed) {
         for (const char* path : kFontFiles) {
             if (QFile::exists(path))

@@ -12,6 +12,9 @@ namespace kit {
 // to end.
 void PrepareFonts();
 
+// Waits for the thread PrepareFonts started to end; RegisterFonts does too.
+void WaitForFontConfiguration();
+
 // Makes Tahoma and MS Sans Serif available to Qt. Their files ship outside
 // fontconfig's search path, so they are registered by file; where they are
 // missing, the nearest installed sans serif stands in.

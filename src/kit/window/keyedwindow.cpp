@@ -225,6 +225,13 @@ void KeyedWindow::showEvent(QShowEvent* event)
         else
             refreshShape();
     }
+    takeAhead_ = nullptr;
+}
+
+void KeyedWindow::setOutlineAhead(qreal ratio, std::function<OpacityMap()> take)
+{
+    aheadRatio_ = ratio;
+    takeAhead_ = std::move(take);
 }
 
 void KeyedWindow::refreshShape()
@@ -242,7 +249,24 @@ void KeyedWindow::refreshShape()
     applyShape();
 }
 
-void KeyedWindow::shapeFromOutline()
+OpacityMap OpacityOfCoverage(QImage coverage, qreal ratio)
+{
+    const int width = coverage.width();
+    for (int y = 0; y < coverage.height(); ++y) {
+        uchar* line = coverage.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            line[x] = line[x] != 0;
+    }
+    coverage.setDevicePixelRatio(1);
+    coverage.reinterpretAsFormat(QImage::Format_Grayscale8);
+    OpacityMap map;
+    map.ratio = ratio;
+    map.region = RegionOfMarks(coverage);
+    map.marks = std::move(coverage);
+    return map;
+}
+
+OpacityMap KeyedWindow::outlineOpacity()
 {
     // Only coverage matters here: the outline is drawn into the opacity map
     // itself, as alpha over nothing, and every pixel it touches shows.
@@ -253,17 +277,17 @@ void KeyedWindow::shapeFromOutline()
     rendering_ = true;
     outline_->render(&coverage, outline_->mapTo(this, QPoint()), QRegion(), IgnoreMask);
     rendering_ = false;
-    const int width = coverage.width();
-    for (int y = 0; y < coverage.height(); ++y) {
-        uchar* line = coverage.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            line[x] = line[x] != 0;
-    }
-    coverage.setDevicePixelRatio(1);
-    coverage.reinterpretAsFormat(QImage::Format_Grayscale8);
-    opaque_ = std::move(coverage);
+    return OpacityOfCoverage(std::move(coverage), dpr);
+}
+
+void KeyedWindow::shapeFromOutline()
+{
+    // The map made ahead, where it was made for this ratio; the outline
+    // rendered now otherwise.
+    OpacityMap map = takeAhead_ && aheadRatio_ == devicePixelRatioF() ? takeAhead_() : outlineOpacity();
+    opaque_ = std::move(map.marks);
     shapeChanged_ = true;
-    applyShape();
+    applyShape(&map.region);
 }
 
 // What a repaint just put into the backing store, before it goes to the screen.
@@ -370,25 +394,17 @@ void KeyedWindow::scan(QImage& image, const QRect& area)
     shapeChanged_ |= changed != 0;
 }
 
-void KeyedWindow::applyShape()
+QRegion RegionOfMarks(const QImage& marks)
 {
-    // A window shown again after it was closed may have a fresh native window,
-    // which has no shape yet.
-    const WId native = keying_ == Keying::Shape ? winId() : 0;
-    if (!shapeChanged_ && native == shapedWindow_)
-        return;
-    shapeChanged_ = false;
-    shapedWindow_ = native;
-
     // Region of the opaque pixels, built row by row from runs; rows of runs
     // in order are already the banded form a region keeps, and a row with the
     // same runs as the one above only makes that band taller.
     std::vector<QRect> runs;
     std::size_t bandStart = 0;  // the first run of the band above
-    const int w = opaque_.width();
+    const int w = marks.width();
     const uchar* above = nullptr;
-    for (int y = 0; y < opaque_.height(); ++y) {
-        const uchar* line = opaque_.constScanLine(y);
+    for (int y = 0; y < marks.height(); ++y) {
+        const uchar* line = marks.constScanLine(y);
         // Most rows repeat the row above: their runs need not be looked for.
         if (above && std::memcmp(line, above, static_cast<std::size_t>(w)) == 0) {
             for (std::size_t i = bandStart; i < runs.size(); ++i)
@@ -424,7 +440,20 @@ void KeyedWindow::applyShape()
     }
     QRegion shape;
     shape.setRects(runs.data(), static_cast<int>(runs.size()));
-    shape_ = shape;
+    return shape;
+}
+
+void KeyedWindow::applyShape(const QRegion* known)
+{
+    // A window shown again after it was closed may have a fresh native window,
+    // which has no shape yet.
+    const WId native = keying_ == Keying::Shape ? winId() : 0;
+    if (!shapeChanged_ && native == shapedWindow_)
+        return;
+    shapeChanged_ = false;
+    shapedWindow_ = native;
+
+    shape_ = known ? *known : RegionOfMarks(opaque_);
     if (keying_ == Keying::Alpha)
         return;
     // The shape goes to the native window only. A widget mask would also clip

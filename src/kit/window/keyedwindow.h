@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace kit {
 
@@ -28,6 +29,24 @@ void KeepImageChoiceToThisProcess();
 // Where a window of this size goes the first time it is shown: the centre of
 // the desktop measured from (0, 0), fractions dropped, never negative.
 QPoint CenterOnDesktop(QSize window, QSize desktop);
+
+// The opacity map of a window at one device pixel ratio: one byte a device
+// pixel, 1 where the window shows and 0 where it does not, and the region of
+// the pixels that show.
+struct OpacityMap {
+    qreal ratio = 0;
+    QImage marks;  // Format_Grayscale8
+    QRegion region;
+};
+
+// The opacity map of a picture of a window's outline, drawn as alpha over
+// nothing: every pixel the outline touches shows. Needs no window and no
+// application object, so it can be made on any thread.
+OpacityMap OpacityOfCoverage(QImage coverage, qreal ratio);
+
+// The region of the pixels a Grayscale8 map marks nonzero, in the banded form
+// a region keeps.
+QRegion RegionOfMarks(const QImage& marks);
 
 // A fixed-size top-level window with no frame whose pixels painted exactly in
 // the key colour never reach the screen. After everything else has painted,
@@ -62,6 +81,14 @@ public:
     // first mapped with is then taken from it alone, and the first real paint
     // checks everything, as every paint does.
     void setOutline(QWidget* outline) { outline_ = outline; }
+    // The opacity map the outline gives at `ratio`, made ahead (on a thread
+    // while the window is built): the window is first shown at that ratio with
+    // the map `take` gives rather than rendering its outline then. At any other
+    // ratio the outline is rendered, as without it. `take` is called once at
+    // most, on the first showing.
+    void setOutlineAhead(qreal ratio, std::function<OpacityMap()> take);
+    // The opacity map the outline gives at the window's ratio, rendered now.
+    OpacityMap outlineOpacity();
     void setVisible(bool visible) override;
 
 signals:
@@ -77,7 +104,7 @@ private:
     friend class KeyPass;
     void keyOut(const QRegion& painted);
     void scan(QImage& image, const QRect& area);
-    void applyShape();
+    void applyShape(const QRegion* known = nullptr);
     void deliverFrame();
     void shapeFromOutline();
 
@@ -85,6 +112,8 @@ private:
     Keying keying_;
     KeyPass* pass_ = nullptr;
     QWidget* outline_ = nullptr;
+    qreal aheadRatio_ = 0;
+    std::function<OpacityMap()> takeAhead_;
     QImage opaque_;  // one byte a device pixel: 1 where the window shows
     QRegion shape_;
     bool shapeChanged_ = false;

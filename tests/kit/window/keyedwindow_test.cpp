@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/window/keyedwindow.h"
+#include "kit/window/shape.h"
 
 namespace {
 
@@ -68,6 +69,57 @@ TEST(KeyedWindow, KeyColouredPixelsAreOutsideTheShapeAlsoWhenPaintedLater)
     // ...and shows again when it stops.
     patch->setColor(Qt::blue);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.visibleRegion().contains(QPoint(35, 35)); }));
+}
+
+TEST(KeyedWindow, AnOutlineMadeAheadIsWhatTheOutlineRendersAndIsTakenOnlyAtItsRatio)
+{
+    struct Case {
+        QSize size;
+        int diameter;
+    };
+    const Case cases[] = {{{632, 497}, 124}, {{522, 522}, 130}, {{100, 80}, 0}, {{101, 61}, 61}, {{40, 300}, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " corner " << c.diameter);
+        kit::KeyedWindow window(c.size, QColor(0, 128, 128));
+        auto* outline = new kit::RoundedShape(&window);
+        outline->setGeometry(window.rect());
+        outline->setCornerEllipse(c.diameter);
+        window.setOutline(outline);
+        const qreal ratio = window.devicePixelRatioF();
+
+        const kit::OpacityMap rendered = window.outlineOpacity();
+        const kit::OpacityMap ahead = kit::RoundedShapeOpacity(c.size, c.diameter, ratio);
+        EXPECT_EQ(ahead.ratio, ratio);
+        EXPECT_EQ(ahead.marks, rendered.marks);
+        EXPECT_EQ(ahead.region, rendered.region);
+        EXPECT_EQ(ahead.region, kit::RegionOfMarks(rendered.marks));
+
+        // Made for another ratio, it is left untaken.
+        int taken = 0;
+        window.setOutlineAhead(ratio + 1, [&] {
+            ++taken;
+            return kit::OpacityMap{};
+        });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(taken, 0);
+        window.hide();
+        // Made for this ratio, it is the shape of the first showing only.
+        const QRegion corner(0, 0, 1, 1);
+        window.setOutlineAhead(ratio, [&] {
+            ++taken;
+            kit::OpacityMap one{ratio, QImage(rendered.marks.size(), QImage::Format_Grayscale8), corner};
+            one.marks.fill(0);
+            one.marks.setPixel(0, 0, 1);
+            return one;
+        });
+        window.show();
+        EXPECT_EQ(taken, 1);
+        EXPECT_EQ(window.visibleRegion(), corner) << "mapped with it";
+        window.hide();
+        window.show();
+        EXPECT_EQ(taken, 1);
+    }
 }
 
 class CountingPatch : public QWidget {
