@@ -398,7 +398,9 @@ TEST_F(Reading, AMessageBoxsMessageLabelsTheButtonItOpensOn)
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         QAbstractButton* opening = box.button(c.opening);
-        ASSERT_EQ(box.focusWidget(), opening) << "the box opens on the button its message labels";
+        // The focus comes with the box's activation, which may come later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.focusWidget() == opening; }))
+            << "the box opens on the button its message labels";
 
         // Every relation in the box, as "from -relation-> to".
         QStringList relations;
