@@ -142,6 +142,13 @@ public:
     }
 
 private:
+    // Whether the message calls this method, with these arguments.
+    static bool isCall(const QDBusMessage& message, QStringView interface, QStringView member, QStringView signature)
+    {
+        return message.type() == QDBusMessage::MethodCallMessage && message.member() == member &&
+               message.interface() == interface && message.signature() == signature;
+    }
+
     static bool isQuestion(const QDBusMessage& message)
     {
         const QString member = message.member();
@@ -158,14 +165,16 @@ private:
     // second text set before the first is shown takes its place.
     static bool answerSetTextContents(const QDBusMessage& message, const QDBusConnection& connection)
     {
-        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"SetTextContents" ||
-            message.interface() != u"org.a11y.atspi.EditableText" || message.signature() != u"s")
+        if (!isCall(message, u"org.a11y.atspi.EditableText", u"SetTextContents", u"s"))
             return false;
         QAccessibleInterface* iface = InterfaceAt(message.path());
         if (!iface || !qobject_cast<Memo*>(iface->object()))
             return false;
-        iface->setText(QAccessible::Value, message.arguments().at(0).toString());
-        connection.send(message.createReply(true));
+        // A read-only box keeps its text, and says it did not take the new one.
+        const bool taken = !iface->state().readOnly;
+        if (taken)
+            iface->setText(QAccessible::Value, message.arguments().at(0).toString());
+        connection.send(message.createReply(taken));
         return true;
     }
 
@@ -176,19 +185,22 @@ private:
     // length given here, never lengthened.
     static bool answerInsertText(const QDBusMessage& message, const QDBusConnection& connection)
     {
-        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"InsertText" ||
-            message.interface() != u"org.a11y.atspi.EditableText" || message.signature() != u"isi")
+        if (!isCall(message, u"org.a11y.atspi.EditableText", u"InsertText", u"isi"))
             return false;
         QAccessibleInterface* iface = InterfaceAt(message.path());
         QAccessibleEditableTextInterface* editable = iface ? iface->editableTextInterface() : nullptr;
         if (!editable)
             return false;
-        const QList<QVariant> arguments = message.arguments();
-        const int position = arguments.at(0).toInt();
-        const QString text = arguments.at(1).toString();
-        const qsizetype length = std::clamp<qsizetype>(arguments.at(2).toInt(), 0, text.size());
-        editable->insertText(position, text.left(length));
-        connection.send(message.createReply(true));
+        // Nothing goes into a read-only box, and the answer says so.
+        const bool taken = !iface->state().readOnly;
+        if (taken) {
+            const QList<QVariant> arguments = message.arguments();
+            const int position = arguments.at(0).toInt();
+            const QString text = arguments.at(1).toString();
+            const qsizetype length = std::clamp<qsizetype>(arguments.at(2).toInt(), 0, text.size());
+            editable->insertText(position, text.left(length));
+        }
+        connection.send(message.createReply(taken));
         return true;
     }
 
@@ -198,8 +210,7 @@ private:
     // for every object.
     static bool answerBoundedRanges(const QDBusMessage& message, const QDBusConnection& connection)
     {
-        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetBoundedRanges" ||
-            message.interface() != u"org.a11y.atspi.Text" || message.signature() != u"iiiiuuu")
+        if (!isCall(message, u"org.a11y.atspi.Text", u"GetBoundedRanges", u"iiiiuuu"))
             return false;
         static const bool registered = [] {
             qDBusRegisterMetaType<TextRange>();
@@ -213,8 +224,7 @@ private:
 
     static bool answerRangeExtents(const QDBusMessage& message, const QDBusConnection& connection)
     {
-        if (message.type() != QDBusMessage::MethodCallMessage || message.member() != u"GetRangeExtents" ||
-            message.interface() != u"org.a11y.atspi.Text" || message.signature() != u"iiu")
+        if (!isCall(message, u"org.a11y.atspi.Text", u"GetRangeExtents", u"iiu"))
             return false;
         QAccessibleInterface* iface = InterfaceAt(message.path());
         const auto* box = dynamic_cast<const TextBoxAccessible*>(iface);

@@ -221,12 +221,23 @@ TEST(BusEdits, AnInsertedTextIsTheOneGivenCutToItsLength)
             EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), c.result);
         }
     }
+    // A read-only box takes nothing, and the answer says so.
+    edit->setReadOnly(true);
+    memo->setReadOnly(true);
+    for (QWidget* box : {static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
+        SCOPED_TRACE(box->metaObject()->className() + std::string(", read-only"));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        const QString before = iface->textInterface()->text(0, iface->textInterface()->characterCount());
+        const QDBusMessage reply = reader.call(iface, "org.a11y.atspi.EditableText", "InsertText", {0, "xy", 2});
+        EXPECT_EQ(reply.arguments().value(0).toBool(), false);
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), before);
+    }
 }
 
 // A multi-line box's whole text set through the bus, which Qt's bridge
 // makes an edit of all of it, the program frozen meanwhile: answered at once,
 // the text in place once made. A second text set before it is shown takes
-// its place; an edit waits for it. A read-only box keeps its text.
+// its place; an edit waits for it. A read-only box keeps its text and says so.
 TEST(BusEdits, ALargeTextSetWholeIsAnsweredAtOnceAndInPlaceOnceMade)
 {
     WaitForTheBridge();
@@ -269,8 +280,9 @@ TEST(BusEdits, ALargeTextSetWholeIsAnsweredAtOnceAndInPlaceOnceMade)
         memo->setReadOnly(c.readOnly);
         for (const Request& request : c.requests) {
             const QDBusMessage reply = reader.call(iface, request.interface, request.member, request.arguments);
-            if (QString(request.member) != "SetCaretOffset")
-                EXPECT_EQ(reply.arguments().value(0).toBool(), true) << request.member;
+            if (QString(request.member) != "SetCaretOffset") {
+                EXPECT_EQ(reply.arguments().value(0).toBool(), !c.readOnly) << request.member;
+            }
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !memo->makingText(); }, 60000));
         EXPECT_TRUE(memo->toPlainText() == c.result) << memo->toPlainText().left(40).toStdString();
