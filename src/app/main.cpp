@@ -35,10 +35,11 @@ int main(int argc, char** argv)
     // The environment is final from here on. The bus connects first:
     // connecting may start a process (the session's bus, when none is named),
     // and while that process is being made the program's other threads stall
-    // on their memory, which costs them least this early. The window's shape at the screen's pixel ratio is worked out on one of Qt's
-    // pooled threads, where its fills stay on that thread rather than being
-    // shared out to more. Meanwhile the fonts of the window's first lines are
-    // loaded, and its pictures are ready in pixels.
+    // on their memory, which costs them least this early. The window's shape
+    // at the screen's pixel ratio is worked out on one of Qt's pooled
+    // threads, where its fills stay on that thread rather than being shared
+    // out to more. Meanwhile the fonts of the window's first lines are loaded,
+    // and its pictures are ready in pixels.
     const kit::SessionBusAhead bus;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
