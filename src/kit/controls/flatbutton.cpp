@@ -59,9 +59,10 @@ void FlatButton::setGlyph(const QImage& glyph)
 
 QSize FlatButton::sizeHint() const
 {
-    const int textWidth = caption_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption_);
+    const QFontMetrics fm(TextFont(font(), caption_));
+    const int textWidth = caption_.isEmpty() ? 0 : fm.horizontalAdvance(caption_);
     const int gap = (!glyph_.isNull() && textWidth > 0) ? kSpacing : 0;
-    return QSize(glyph_.width() + gap + textWidth + 8, qMax(glyph_.height(), fontMetrics().height()) + 6);
+    return QSize(glyph_.width() + gap + textWidth + 8, qMax(glyph_.height(), fm.height()) + 6);
 }
 
 bool FlatButton::event(QEvent* event)
@@ -85,7 +86,9 @@ void FlatButton::paintEvent(QPaintEvent*)
     const bool enabled = isEnabled();
 
     // Picture and caption are centred together; pressing shifts them by one pixel.
-    const int textWidth = caption_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption_);
+    const QFont textFont = TextFont(font(), caption_);
+    const QFontMetrics fm(textFont);
+    const int textWidth = caption_.isEmpty() ? 0 : fm.horizontalAdvance(caption_);
     const int gap = (!glyph_.isNull() && textWidth > 0) ? kSpacing : 0;
     const int total = glyph_.width() + gap + textWidth;
     const int shift = isDown() ? 1 : 0;
@@ -96,7 +99,7 @@ void FlatButton::paintEvent(QPaintEvent*)
         x += glyph_.width() + gap;
     }
     if (textWidth > 0) {
-        const QFontMetrics fm = fontMetrics();
+        p.setFont(textFont);
         const int baseline = (r.height() - fm.height()) / 2 + fm.ascent() + shift;
         if (enabled) {
             p.setPen(palette().color(QPalette::ButtonText));

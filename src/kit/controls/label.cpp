@@ -24,6 +24,8 @@ void Label::measureFont()
     advances_.fill(-1);
     metrics_ = ClassicLineMetrics(font());
     secondStroke_ = NeedsSecondStroke(font());
+    aloneFont_ = FontAlone(font());
+    alone_ = DrawsAlone(aloneFont_, text_);
 }
 
 void Label::changeEvent(QEvent* event)
@@ -46,6 +48,7 @@ void Label::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    alone_ = DrawsAlone(aloneFont_, text_);
     adjust();
     repaintSoon();
     if (labelFor_)
@@ -108,14 +111,15 @@ void Label::adjust()
 // theirs a thousand times a second.
 int Label::textWidth() const
 {
+    const QFontMetrics fm(textFont());
     if (text_.size() != 1)
-        return fontMetrics().horizontalAdvance(text_);
+        return fm.horizontalAdvance(text_);
     const char16_t c = text_.front().unicode();
     if (c >= advances_.size())
-        return fontMetrics().horizontalAdvance(text_.front());
+        return fm.horizontalAdvance(text_.front());
     short& advance = advances_[c];
     if (advance < 0)
-        advance = static_cast<short>(fontMetrics().horizontalAdvance(text_.front()));
+        advance = static_cast<short>(fm.horizontalAdvance(text_.front()));
     return advance;
 }
 
@@ -169,7 +173,7 @@ void Label::drawText(QPainter& p) const
 {
     if (background_.isValid())
         p.fillRect(rect(), background_);
-    p.setFont(font());
+    p.setFont(textFont());
     p.setPen(color_);
     if (wordWrap_) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);

@@ -49,6 +49,8 @@ private:
     void drawText(QPainter& p) const;
     int textWidth() const;
     void repaintSoon();
+    // The font the text is measured and drawn in (see TextFont).
+    const QFont& textFont() const { return alone_ ? aloneFont_ : font(); }
 
     LineMetrics metrics_{0, 0};
     // Advances of single ASCII characters in this font, -1 until measured.
@@ -57,6 +59,8 @@ private:
     // nothing.
     bool paintPending_ = false;
     bool secondStroke_ = false;
+    QFont aloneFont_;
+    bool alone_ = false;  // whether aloneFont_ draws all of the text
     QString text_;
     QPointer<QWidget> labelFor_;
     QColor color_ = Qt::white;

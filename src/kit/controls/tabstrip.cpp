@@ -1,5 +1,6 @@
 #include "kit/controls/tabstrip.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +28,7 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent)
 void TabStrip::setTabs(const QStringList& captions)
 {
     tabs_ = captions;
+    widths_.clear();
     if (index_ >= tabs_.size())
         index_ = tabs_.isEmpty() ? -1 : 0;
     update();
@@ -42,15 +44,36 @@ void TabStrip::setTabIndex(int index)
     AnnounceSoon(this, QAccessible::Selection);
 }
 
+void TabStrip::measure() const
+{
+    if (widths_.size() == tabs_.size())
+        return;
+    fonts_.clear();
+    widths_.clear();
+    for (const QString& caption : tabs_) {
+        fonts_.append(TextFont(font(), caption));
+        widths_.append(QFontMetrics(fonts_.back()).horizontalAdvance(caption));
+    }
+}
+
+void TabStrip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        widths_.clear();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
 QRect TabStrip::tabRect(int i) const
 {
     if (i < 0 || i >= tabs_.size())
         return {};
-    const QFontMetrics fm = fontMetrics();
+    measure();
     int x = kStart;
     for (int k = 0; k < i; ++k)
-        x += fm.horizontalAdvance(tabs_[k]) + 2 * kMargin;
-    return QRect(x, 0, fm.horizontalAdvance(tabs_[i]) + 2 * kMargin, height());
+        x += widths_[k] + 2 * kMargin;
+    return QRect(x, 0, widths_[i] + 2 * kMargin, height());
 }
 
 int TabStrip::tabAt(const QPoint& pos) const
@@ -98,6 +121,7 @@ void TabStrip::paintEvent(QPaintEvent*)
             p.drawLine(r.right(), r.top() + 3, r.right(), r.bottom() - 3);
         }
         p.setPen(Qt::white);
+        p.setFont(fonts_[i]);
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, tabs_[i]);
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QFont>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,11 +35,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void press(QMouseEvent* event);
+    // Each caption's font (see TextFont) and width, worked out again after the
+    // captions or the font changed.
+    void measure() const;
 
     QStringList tabs_;
+    mutable QList<QFont> fonts_;
+    mutable QList<int> widths_;
     int index_ = -1;
 };
 

@@ -91,6 +91,34 @@ void LoadFontsAhead(std::initializer_list<QFont> fonts)
         ClassicLineMetrics(font);
 }
 
+QFont FontAlone(const QFont& font)
+{
+    QFont alone = font;
+    alone.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    return alone;
+}
+
+bool DrawsAlone(const QFont& alone, QStringView text)
+{
+    const QFontMetrics fm(alone);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]), ++i;
+        // Beyond Latin, Qt asks a font alone for a face serving that script,
+        // which need not be the face the font draws Latin in.
+        if (QChar::script(c) > QChar::Script_Latin || !fm.inFontUcs4(c))
+            return false;
+    }
+    return true;
+}
+
+QFont TextFont(const QFont& font, QStringView text)
+{
+    QFont alone = FontAlone(font);
+    return DrawsAlone(alone, text) ? alone : font;
+}
+
 QFont Font(const char* family, int pixelSize, bool bold)
 {
     QFont font(family);
@@ -105,7 +133,7 @@ QFont Tahoma(int pixelSize, bool bold) { return Font("Tahoma", pixelSize, bold);
 QFont MsSansSerif(int pixelSize, bool bold)
 {
     const QFont font = Font("MS Sans Serif", pixelSize, bold);
-    if (QFontInfo(font).pixelSize() < pixelSize)
+    if (QFontInfo(FontAlone(font)).pixelSize() < pixelSize)
         return Font("Arial", pixelSize, bold);
     return font;
 }
@@ -114,7 +142,8 @@ bool NeedsSecondStroke(const QFont& font)
 {
     if (!font.bold())
         return false;
-    const QFontInfo info(font);
+    // The face is the same alone; asking it alone works out no fallbacks.
+    const QFontInfo info(FontAlone(font));
     const QString family = info.family();
     if (family == QLatin1String("Tahoma"))
         return true;
@@ -132,9 +161,12 @@ LineMetrics ClassicLineMetrics(const QFont& font)
     const QString key = font.key();
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    const QFontMetrics fm(font);
+    // A line's metrics are the face's: the font alone has them without
+    // working out the fonts it would take other letters from.
+    const QFont alone = FontAlone(font);
+    const QFontMetrics fm(alone);
     LineMetrics metrics{fm.ascent(), fm.descent()};
-    const QRawFont raw = QRawFont::fromFont(font);
+    const QRawFont raw = QRawFont::fromFont(alone);
     const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
     if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
         auto u16 = [&](int at) { return (uchar(os2[at]) << 8) | uchar(os2[at + 1]); };

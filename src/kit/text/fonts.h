@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QStringView>
 #include <initializer_list>
 
 namespace kit {
@@ -23,6 +24,24 @@ void RegisterFonts();
 // Loads these fonts now, with their line metrics: their faces are read and
 // matched here rather than when the first text in them is laid out.
 void LoadFontsAhead(std::initializer_list<QFont> fonts);
+
+// Qt draws text in a font that takes a letter it lacks from another font. The
+// first time it loads such a font it works out which fonts to ask, in order:
+// fontconfig sorts every installed font, the dearest step of loading a font.
+// A text whose every letter is in the font comes out pixel for pixel the same
+// drawn by the font alone, and a font alone needs no such list; the program's
+// own captions are measured and drawn that way, and the list is worked out
+// when a text first needs a letter from elsewhere.
+//
+// The font as it is, but drawing alone.
+QFont FontAlone(const QFont& font);
+// Whether `alone` (a FontAlone) draws all of `text` itself. Only letters of
+// the Latin script and common signs count: for those Qt picks the same face
+// however the font was first loaded.
+bool DrawsAlone(const QFont& alone, QStringView text);
+// The font to measure and draw `text` in: the font alone where that draws all
+// of it, the font itself otherwise.
+QFont TextFont(const QFont& font, QStringView text);
 
 // The program's default text: Tahoma, 11 pixels high (8 points at 96 dpi).
 QFont DefaultFont();
