@@ -46,15 +46,23 @@ void FlatButton::setCaption(const QString& caption)
 void FlatButton::setGlyph(const QImage& glyph)
 {
     glyph_ = TransparentByCorner(glyph);
-    disabledGlyph_ = glyph_.isNull() ? QImage() : glyph_.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < disabledGlyph_.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(disabledGlyph_.scanLine(y));
-        for (int x = 0; x < disabledGlyph_.width(); ++x) {
-            const int g = qGray(line[x]) / 2 + 64;
-            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+    disabledGlyph_ = QImage();
+    update();
+}
+
+const QImage& FlatButton::disabledGlyph()
+{
+    if (disabledGlyph_.isNull() && !glyph_.isNull()) {
+        disabledGlyph_ = glyph_.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < disabledGlyph_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(disabledGlyph_.scanLine(y));
+            for (int x = 0; x < disabledGlyph_.width(); ++x) {
+                const int g = qGray(line[x]) / 2 + 64;
+                line[x] = qRgba(g, g, g, qAlpha(line[x]));
+            }
         }
     }
-    update();
+    return disabledGlyph_;
 }
 
 QSize FlatButton::sizeHint() const
@@ -95,7 +103,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     int x = (r.width() - total) / 2 + shift;
     if (!glyph_.isNull()) {
         const int y = (r.height() - glyph_.height()) / 2 + shift;
-        p.drawImage(x, y, enabled ? glyph_ : disabledGlyph_);
+        p.drawImage(x, y, enabled ? glyph_ : disabledGlyph());
         x += glyph_.width() + gap;
     }
     if (textWidth > 0) {

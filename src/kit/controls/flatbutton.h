@@ -29,6 +29,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The greyed picture a disabled button shows, made when first shown.
+    const QImage& disabledGlyph();
+
     QString caption_;
     QImage glyph_;
     QImage disabledGlyph_;

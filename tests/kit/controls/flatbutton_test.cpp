@@ -78,3 +78,37 @@ TEST(FlatButton, GlyphCornerColourIsTransparent)
 }
 
 }  // namespace
+
+namespace {
+
+// A disabled button shows its picture in grey, half as contrasted and lifted
+// by a quarter, whenever the picture was set and however often it changed.
+TEST(FlatButton, ADisabledButtonShowsItsPictureInGrey)
+{
+    auto picture = [](QRgb colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        image.setPixel(0, 7, qRgb(255, 0, 255));  // the transparent colour
+        return image;
+    };
+    auto centre = [](kit::FlatButton& button) {
+        const QImage shown = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shown.pixel(shown.width() / 2, shown.height() / 2);
+    };
+    auto grey = [](QRgb colour) {
+        const int g = qGray(colour) / 2 + 64;
+        return qRgb(g, g, g);
+    };
+    kit::FlatButton button;
+    button.setGeometry(0, 0, 20, 20);
+    button.setGlyph(picture(qRgb(200, 40, 40)));
+    EXPECT_EQ(centre(button), qRgb(200, 40, 40));
+    button.setEnabled(false);
+    EXPECT_EQ(centre(button), grey(qRgb(200, 40, 40)));
+    button.setGlyph(picture(qRgb(20, 220, 90)));
+    EXPECT_EQ(centre(button), grey(qRgb(20, 220, 90))) << "a picture set while disabled";
+    button.setEnabled(true);
+    EXPECT_EQ(centre(button), qRgb(20, 220, 90));
+}
+
+}  // namespace
