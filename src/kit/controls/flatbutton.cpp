@@ -17,10 +17,12 @@ QImage TransparentByCorner(const QImage& image)
     if (image.isNull())
         return image;
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = out.pixel(0, out.height() - 1) & 0x00FFFFFF;
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width();
+    const int height = out.height();
+    const QRgb key = out.pixel(0, height - 1) & 0x00FFFFFF;
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if ((line[x] & 0x00FFFFFF) == key)
                 line[x] = 0;
     }
