@@ -27,7 +27,7 @@ void LoadFontsAhead(std::initializer_list<QFont> fonts);
 
 // Qt draws text in a font that takes a letter it lacks from another font. The
 // first time it loads such a font it works out which fonts to ask, in order:
-// fontconfig sorts every installed font, the dearest step of loading a font.
+// fontconfig sorts every installed font, as dear as loading the face itself.
 // A text whose every letter is in the font comes out pixel for pixel the same
 // drawn by the font alone, and a font alone needs no such list; the program's
 // own captions are measured and drawn that way, and the list is worked out
