@@ -53,8 +53,11 @@ a small reel game, and a generator of binary words in one borderless window.")
 # The packages of the libraries are read off the program itself (the Qt
 # platform plugin comes with libqt6gui6); the fonts are loaded by file name at
 # run time, so nothing but this list asks for them.
+# The JPEG codec and Little CMS are opened by name when a picture first needs
+# them, so they are named here too, at the versions of the calls used.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libjpeg62-turbo (>= 1:2.0.2), liblcms2-2 (>= 2.2+git20110628), fonts-wine, fonts-liberation")
 # Qt's Wayland plugin: without it the program needs an X server (XWayland).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/pictures/codecs.h"
+
 namespace kit {
 namespace {
 
@@ -16,7 +18,7 @@ constexpr cmsUInt32Number kGreyx = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYT
 
 bool DescribesDevice(cmsHPROFILE profile)
 {
-    switch (cmsGetDeviceClass(profile)) {
+    switch (Lcms().GetDeviceClass(profile)) {
     case cmsSigInputClass:
     case cmsSigDisplayClass:
     case cmsSigOutputClass:
@@ -31,9 +33,9 @@ cmsHPROFILE Open(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty() || bytes.size() > kMaxColourProfileBytes)
         return nullptr;
-    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    cmsHPROFILE profile = Lcms().OpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (profile && !DescribesDevice(profile)) {
-        cmsCloseProfile(profile);
+        Lcms().CloseProfile(profile);
         return nullptr;
     }
     return profile;
@@ -46,26 +48,26 @@ ColourTarget::ColourTarget(std::span<const std::uint8_t> screenProfile)
     // The screen's profile must take colours in: an RGB profile that a
     // transform from sRGB can reach.
     if (cmsHPROFILE screen = Open(screenProfile)) {
-        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHPROFILE srgb = Lcms().Create_sRGBProfile();
         cmsHTRANSFORM probe = nullptr;
-        if (srgb && cmsGetColorSpace(screen) == cmsSigRgbData)
-            probe = cmsCreateTransform(srgb, kBgrx, screen, kBgrx, INTENT_PERCEPTUAL, 0);
+        if (srgb && Lcms().GetColorSpace(screen) == cmsSigRgbData)
+            probe = Lcms().CreateTransform(srgb, kBgrx, screen, kBgrx, INTENT_PERCEPTUAL, 0);
         if (srgb)
-            cmsCloseProfile(srgb);
+            Lcms().CloseProfile(srgb);
         if (probe) {
-            cmsDeleteTransform(probe);
+            Lcms().DeleteTransform(probe);
             profile_ = screen;
             screens_ = true;
             return;
         }
-        cmsCloseProfile(screen);
+        Lcms().CloseProfile(screen);
     }
-    profile_ = cmsCreate_sRGBProfile();
+    profile_ = Lcms().Create_sRGBProfile();
     if (!profile_)
         throw std::bad_alloc();
 }
 
-ColourTarget::~ColourTarget() { cmsCloseProfile(profile_); }
+ColourTarget::~ColourTarget() { Lcms().CloseProfile(profile_); }
 
 std::shared_ptr<const ColourTarget> ColourTarget::Srgb()
 {
@@ -79,7 +81,7 @@ ColourTransform::ColourTransform(std::span<const std::uint8_t> profile, Pixels p
     cmsHPROFILE embedded = Open(profile);
     if (!embedded)
         return;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(embedded);
+    const cmsColorSpaceSignature space = Lcms().GetColorSpace(embedded);
     cmsUInt32Number format = 0;
     switch (pixels) {
     case Pixels::Rgb:
@@ -98,15 +100,15 @@ ColourTransform::ColourTransform(std::span<const std::uint8_t> profile, Pixels p
     // The fourth byte of our pixels is no colour: it is passed over, or copied
     // where the pixels are converted in place.
     if (format != 0)
-        transform_ = cmsCreateTransform(embedded, format, target.profile_, kBgrx, INTENT_PERCEPTUAL,
+        transform_ = Lcms().CreateTransform(embedded, format, target.profile_, kBgrx, INTENT_PERCEPTUAL,
                                         pixels == Pixels::Rgb ? cmsFLAGS_COPY_ALPHA : 0);
-    cmsCloseProfile(embedded);
+    Lcms().CloseProfile(embedded);
 }
 
 ColourTransform::~ColourTransform()
 {
     if (transform_)
-        cmsDeleteTransform(transform_);
+        Lcms().DeleteTransform(transform_);
 }
 
 ColourTransform::ColourTransform(ColourTransform&& other) noexcept
@@ -118,7 +120,7 @@ ColourTransform& ColourTransform::operator=(ColourTransform&& other) noexcept
 {
     if (this != &other) {
         if (transform_)
-            cmsDeleteTransform(transform_);
+            Lcms().DeleteTransform(transform_);
         transform_ = std::exchange(other.transform_, nullptr);
         pixels_ = other.pixels_;
     }
@@ -138,7 +140,7 @@ void ColourTransform::Apply(QImage& image) const
     std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width()) * 4);
     for (int y = 0; y < image.height(); ++y) {
         std::uint8_t* line = image.scanLine(y);
-        cmsDoTransform(transform_, line, row.data(), static_cast<cmsUInt32Number>(image.width()));
+        Lcms().DoTransform(transform_, line, row.data(), static_cast<cmsUInt32Number>(image.width()));
         for (std::size_t x = 0; x < row.size(); x += 4) {
             line[x] = row[x];
             line[x + 1] = row[x + 1];
@@ -150,7 +152,7 @@ void ColourTransform::Apply(QImage& image) const
 void ColourTransform::CmykToBgrx(const std::uint8_t* cmyk, std::uint8_t* bgrx, int width) const
 {
     if (transform_ && width > 0)
-        cmsDoTransform(transform_, cmyk, bgrx, static_cast<cmsUInt32Number>(width));
+        Lcms().DoTransform(transform_, cmyk, bgrx, static_cast<cmsUInt32Number>(width));
 }
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "core/errors.h"
+#include "kit/pictures/codecs.h"
 #include "kit/pictures/photolook.h"
 #include "kit/pictures/reducer.h"
 
@@ -59,7 +60,7 @@ void OnMessage(j_common_ptr cinfo, int level)
 // filler, though no warning says so once the data have run out before.
 boolean OnResync(j_decompress_ptr cinfo, int desired)
 {
-    const boolean resynced = jpeg_resync_to_restart(cinfo, desired);
+    const boolean resynced = Jpeg().resync_to_restart(cinfo, desired);
     const int marker = cinfo->unread_marker;
     if (marker != 0 && !(marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7))
         reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
@@ -152,12 +153,12 @@ class Decompressor {
 public:
     explicit Decompressor(std::span<const std::uint8_t> bytes) : bytes_(bytes)
     {
-        cinfo_.err = jpeg_std_error(&err_.pub);
+        cinfo_.err = Jpeg().std_error(&err_.pub);
         err_.pub.error_exit = OnError;
         err_.pub.emit_message = OnMessage;
         progress_.pub.progress_monitor = OnProgress;
         if (setjmp(err_.jump) == 0) {
-            jpeg_create_decompress(&cinfo_);
+            Jpeg().CreateDecompress(&cinfo_, JPEG_LIB_VERSION, sizeof cinfo_);
             created_ = true;
             cinfo_.progress = &progress_.pub;
             // Bounds the coefficient buffers of progressive and multi-scan
@@ -170,7 +171,7 @@ public:
     ~Decompressor()
     {
         if (created_)
-            jpeg_destroy_decompress(&cinfo_);
+            Jpeg().destroy_decompress(&cinfo_);
     }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
@@ -187,11 +188,11 @@ public:
         if (setjmp(err_.jump) != 0)
             return false;
         // An empty buffer is the codec's JERR_INPUT_EMPTY.
-        jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+        Jpeg().mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
         cinfo_.src->resync_to_restart = OnResync;
         PhotoLook::KeepMarkers(cinfo_);
         // The codec itself refuses a side beyond its JPEG_MAX_DIMENSION.
-        jpeg_read_header(&cinfo_, TRUE);
+        Jpeg().read_header(&cinfo_, TRUE);
         return true;
     }
 
@@ -203,9 +204,9 @@ public:
         cinfo_.scale_denom = 8;
         cinfo_.out_color_space = out;
         cinfo_.dct_method = JDCT_ISLOW;
-        progress_.multiScan = jpeg_has_multiple_scans(&cinfo_);
+        progress_.multiScan = Jpeg().has_multiple_scans(&cinfo_);
         progress_.arithmetic = cinfo_.arith_code;
-        jpeg_start_decompress(&cinfo_);
+        Jpeg().start_decompress(&cinfo_);
         progress_.reading = true;
         return true;
     }
@@ -215,7 +216,7 @@ public:
     {
         if (setjmp(err_.jump) != 0)
             return false;
-        if (jpeg_read_scanlines(&cinfo_, &row, 1) != 1) {
+        if (Jpeg().read_scanlines(&cinfo_, &row, 1) != 1) {
             cinfo_.err->msg_code = JERR_INPUT_EOF;
             return false;
         }
@@ -269,7 +270,7 @@ std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at)
 std::uint64_t DecodingWork(std::span<const std::uint8_t> b, jpeg_decompress_struct& info)
 {
     std::uint64_t work = 0;
-    if (jpeg_has_multiple_scans(&info))
+    if (Jpeg().has_multiple_scans(&info))
         for (int i = 0; i < info.num_components; ++i)
             work += kBufferedBlock * Blocks(info.comp_info[i]);
     const std::uint64_t scanBlock = info.arith_code ? kArithmeticScanBlock : 1;
@@ -339,7 +340,7 @@ QImage JpegReader::Decode(std::span<const std::uint8_t> bytes, QSize area, const
     area = look.StoredArea(area);
     // A sequential Huffman-coded file costs at least a bit or two a block, so
     // its work follows its length; any other can ask for far more.
-    const bool oneScan = !jpeg_has_multiple_scans(&info);
+    const bool oneScan = !Jpeg().has_multiple_scans(&info);
     if ((!oneScan || info.arith_code) && DecodingWork(bytes, info) > kMaxJpegWorkBlocks)
         Fail(JERR_IMAGE_TOO_BIG);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

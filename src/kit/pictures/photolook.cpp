@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "kit/pictures/codecs.h"
 #include "kit/pictures/exif.h"
 #include "kit/pictures/orientation.h"
 
@@ -19,8 +20,8 @@ constexpr int kApp1 = JPEG_APP0 + 1, kApp2 = JPEG_APP0 + 2;
 
 void PhotoLook::KeepMarkers(jpeg_decompress_struct& info)
 {
-    jpeg_save_markers(&info, kApp1, 0xFFFF);
-    jpeg_save_markers(&info, kApp2, 0xFFFF);
+    Jpeg().save_markers(&info, kApp1, 0xFFFF);
+    Jpeg().save_markers(&info, kApp2, 0xFFFF);
 }
 
 PhotoLook PhotoLook::Read(jpeg_decompress_struct& info, const ColourTarget& target)
@@ -38,7 +39,7 @@ PhotoLook PhotoLook::Read(jpeg_decompress_struct& info, const ColourTarget& targ
     // The codec checks the chunks' numbering and count; a broken set is no profile.
     JOCTET* data = nullptr;
     unsigned int length = 0;
-    if (jpeg_read_icc_profile(&info, &data, &length) && data) {
+    if (Jpeg().read_icc_profile(&info, &data, &length) && data) {
         const std::unique_ptr<JOCTET, decltype(&std::free)> owned(data, &std::free);
         using Pixels = ColourTransform::Pixels;
         Pixels pixels = Pixels::Rgb;
