@@ -22,10 +22,23 @@ void Label::measureFont()
 {
     look_.clear();
     advances_.fill(-1);
+    aloneChars_.fill(-1);
     metrics_ = ClassicLineMetrics(font());
     secondStroke_ = NeedsSecondStroke(font());
     aloneFont_ = FontAlone(font());
-    alone_ = DrawsAlone(aloneFont_, text_);
+    alone_ = drawsAlone(text_);
+}
+
+// The reels set a single character a thousand times a second: whether their
+// font draws it alone is worked out once per character.
+bool Label::drawsAlone(const QString& text) const
+{
+    if (text.size() != 1 || text.front().unicode() >= aloneChars_.size())
+        return DrawsAlone(aloneFont_, text);
+    signed char& known = aloneChars_[text.front().unicode()];
+    if (known < 0)
+        known = DrawsAlone(aloneFont_, text) ? 1 : 0;
+    return known == 1;
 }
 
 void Label::changeEvent(QEvent* event)
@@ -48,7 +61,7 @@ void Label::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    alone_ = DrawsAlone(aloneFont_, text_);
+    alone_ = drawsAlone(text_);
     adjust();
     repaintSoon();
     if (labelFor_)

@@ -51,10 +51,13 @@ private:
     void repaintSoon();
     // The font the text is measured and drawn in (see TextFont).
     const QFont& textFont() const { return alone_ ? aloneFont_ : font(); }
+    bool drawsAlone(const QString& text) const;
 
     LineMetrics metrics_{0, 0};
     // Advances of single ASCII characters in this font, -1 until measured.
     mutable std::array<short, 128> advances_;
+    // Whether the font alone draws a single ASCII character: -1 until known.
+    mutable std::array<signed char, 128> aloneChars_;
     // An update asked for while shown and not yet painted: asking again adds
     // nothing.
     bool paintPending_ = false;
